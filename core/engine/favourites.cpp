@@ -1,10 +1,9 @@
 #include "engine/favourites.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "text/ascii.h"
+#include "text/file_write.h"
 #include "text/line_reader.h"
 #include "text/white_space.h"
 
@@ -74,15 +73,9 @@ void read_pinyin_favourites(const std::string& path, text::StringSet& words) {
 void write_template_if_missing(const std::string& path, std::string_view content) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
+  // Through a temporary file and a rename: a write cut short leaves no
+  // partial template that would never be rewritten.
+  (void)text::replace_file(path, content);
 }
 
 }  // namespace wubi_pinyin::engine

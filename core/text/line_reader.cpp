@@ -3,18 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "text/file_open.h"
 #include "text/utf8.h"
 
 namespace wubi_pinyin::text {
 
 LineReader::LineReader(const std::string& path, InvalidLine on_invalid)
     : on_invalid_(on_invalid) {
-  do {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = open_regular_for_read(path);
 }
 
 LineReader::~LineReader() {
