@@ -164,7 +164,7 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisec
 void BM_BuildPinyinPackage(benchmark::State& state) {
   const std::string dir = data().path();
   for (auto _ : state) {
-    auto package = wubi_pinyin::engine::build_pinyin_package(dir);
+    auto package = wubi_pinyin::engine::build_pinyin_package(dir, std::nullopt);
     benchmark::DoNotOptimize(package);
   }
 }

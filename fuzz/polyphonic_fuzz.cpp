@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = bytes.substr(pos, end - pos);
     const std::string_view word = line.substr(0, line.find_first_of(" \t"));
-    if (const auto* p = py.polyphonic(word)) {
+    if (const auto p = py.polyphonic(word)) {
       (void)p->pinyin.size();
       (void)p->initials.size();
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "image/image.h"
+#include "image/image_writer.h"
 #include "text/string_hash.h"
 
 namespace wubi_pinyin::emoji {
@@ -23,10 +25,25 @@ class EmojiMap {
   // else changes), or nothing. The view stays valid for the life of the map.
   [[nodiscard]] std::optional<std::string_view> lookup(std::string_view query) const;
 
-  [[nodiscard]] size_t size() const noexcept { return map_.size(); }
+  [[nodiscard]] size_t size() const noexcept { return map_.size() + base_.records.size(); }
+
+  // A map standing on the emoji sections of an image (entries loaded later
+  // go on top of them).
+  [[nodiscard]] static EmojiMap from_image(const image::Image& image);
+  // Writes the entries into image sections (a map without an image).
+  void write_image(image::ImageWriter& out, image::StringPoolWriter& strings) const;
 
  private:
+  struct Base {
+    image::StringPool strings;
+    image::RecordArray records;  // (keyword, emoji)
+    image::HashSlots hash;
+  };
+  [[nodiscard]] std::optional<std::string_view> find(std::string_view key) const;
+
   text::StringMap<std::string> map_;
+  Base base_;
+  image::ImagePtr keep_;
 };
 
 }  // namespace wubi_pinyin::emoji

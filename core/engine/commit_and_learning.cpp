@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "engine/core.h"
+#include "text/ascii.h"
 #include "text/file_write.h"
 #include "text/utf8.h"
 
@@ -63,56 +64,46 @@ void Core::commit_word(std::string_view text) {
   assoc = association_list(text);
 }
 
-uint32_t Core::word_index_score(size_t i) {
-  // Weights of index words, filled as association lists need them. They
-  // depend on the active table, so a change of scheme starts afresh.
-  if (assoc_scores.size() != word_index.size() || assoc_scores_scheme98 != scheme98) {
-    assoc_scores.assign(word_index.size(), kUnknownScore);
-    assoc_scores_scheme98 = scheme98;
-  }
-  uint32_t& score = assoc_scores[i];
-  if (score == kUnknownScore) score = wfreq_of(word_index[i].word, word_index[i].code);
-  return score;
-}
-
 CandidateList Core::association_list(std::string_view t) {
   CandidateList result;
   if (t.empty()) return result;
   struct Working {
-    size_t index;   // into word_index
+    WordIndexEntry record;
     bool continuation;  // found under t itself: the text is the word minus t
     bool starts_with_t;
     uint32_t score;
+    uint32_t order;  // walk order within the walk
     std::string_view text;
   };
   std::vector<Working> work;
   const std::string_view last = text::last_char_bytes(t);
   for (int k = 0; k < 2; ++k) {
     const std::string_view key = k == 0 ? t : last;
-    auto it = std::lower_bound(
-        word_index.begin(), word_index.end(), key,
-        [](const WordIndexEntry& e, std::string_view v) { return e.word < v; });
-    for (; it != word_index.end() && it->word.starts_with(key); ++it) {
-      const std::string_view word = it->word;
-      if (word == t) continue;
-      if (word.size() == text::first_char_bytes(word).size()) continue;  // one character
+    uint32_t order = 0;
+    word_index.for_each_with_prefix(key, [&](const WordIndexEntry& e) {
+      const std::string_view word = e.word;
+      if (word == t) return true;
+      if (word.size() == text::first_char_bytes(word).size()) return true;  // one character
       // The second walk meets again every word that starts with t: those
       // were taken by the first.
-      if (k == 1 && word.starts_with(t)) continue;
-      const size_t index = static_cast<size_t>(it - word_index.begin());
+      if (k == 1 && word.starts_with(t)) return true;
       const std::string_view text = k == 0 ? word.substr(t.size()) : word;
-      work.push_back({index, k == 0, text.starts_with(t), word_index_score(index), text});
-    }
+      work.push_back({e, k == 0, text.starts_with(t),
+                      entry_weight(pinyin::MapKind::pinyin, e.entry, e.word, e.code), order++,
+                      text});
+      return true;
+    });
   }
   // Best nine by: texts that start with t, higher weight, higher learned
-  // count, then the walk order. The learned count is looked up only for ties.
+  // count, then the walk order (the walk under t before the walk under its
+  // last character). The learned count is looked up only for ties.
   const auto better = [this](const Working& a, const Working& b) {
     if (a.starts_with_t != b.starts_with_t) return a.starts_with_t;
     if (a.score != b.score) return a.score > b.score;
     const uint32_t la = freq.rank(0, a.text), lb = freq.rank(0, b.text);
     if (la != lb) return la > lb;
-    return a.index + (a.continuation ? 0 : word_index.size()) <
-           b.index + (b.continuation ? 0 : word_index.size());
+    if (a.continuation != b.continuation) return a.continuation;
+    return a.order < b.order;
   };
   const size_t keep = std::min(work.size(), kAssocEntries);
   std::partial_sort(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(keep), work.end(),
@@ -120,10 +111,15 @@ CandidateList Core::association_list(std::string_view t) {
   for (size_t i = 0; i < keep; ++i) {
     const Working& w = work[i];
     if (!w.continuation)
-      sentence_pinyin.insert_or_assign(std::string(w.text), std::string(word_index[w.index].pinyin));
+      sentence_pinyin.insert_or_assign(std::string(w.text), std::string(w.record.pinyin));
     result.push_back({std::string(w.text), {}});
   }
   return result;
+}
+
+void Core::note_added_pair(std::string_view word, std::string_view code) {
+  refresh_weights(word, code);
+  if (pinyin_rx) added_pairs.emplace_back(word, code);
 }
 
 std::string Core::select(size_t index) {
@@ -182,8 +178,8 @@ bool Core::create_word() {
 
 bool Core::add_word(std::string_view word, std::string_view code) {
   cand_cache.reset();
-  assoc_scores.clear();
   if (!active_table().add(word, code)) return false;
+  note_added_pair(word, text::ascii_lowered(code));
   std::string line(word);
   line.push_back('\t');
   line.append(code);
@@ -193,8 +189,8 @@ bool Core::add_word(std::string_view word, std::string_view code) {
 
 uint32_t Core::import_dict(const std::string& path) {
   cand_cache.reset();
-  assoc_scores.clear();
   const auto pairs = active_table().import_entries(path);
+  for (const auto& [word, code] : pairs) note_added_pair(word, code);
   if (!pairs.empty()) {
     // One append for the whole batch: it lands whole or not at all.
     std::string lines;

@@ -64,12 +64,15 @@ class Core {
   [[nodiscard]] CandidateList candidates_uncached();
   // Whole-sentence guesses for typed pinyin: (text, covered pinyin) pairs.
   [[nodiscard]] std::vector<std::pair<std::string, std::string>> sentence_best(
-      std::string_view key, size_t width, bool whole) const;
+      std::string_view key, size_t width, bool whole);
 
   // ---- Weights ----
 
   [[nodiscard]] uint32_t char_freq(char32_t c) const noexcept;
   [[nodiscard]] uint32_t wfreq_of(std::string_view word, std::string_view code) const noexcept;
+  // The same with a given table instead of the active one.
+  [[nodiscard]] uint32_t wfreq_in(const wubi::WubiTable& table, std::string_view word,
+                                  std::string_view code) const noexcept;
 
   // ---- Keys, commits and learning ----
 
@@ -112,8 +115,10 @@ class Core {
   wubi::WubiTable wubi98;
   pinyin::PinyinData pinyin;
   WordIndex word_index;
-  CharFreqMap char_freq_table;
-  BigramMap bigram;
+  CharFreqs char_freq_table;
+  Bigrams bigram;
+  // Stored weights of the pinyin lexicon's entries (Core::wfreq_of).
+  WordWeights word_weights;
   emoji::EmojiMap emoji;
   freq::Freq freq;
   text::StringSet favourite_words;
@@ -146,21 +151,25 @@ class Core {
   bool create_word();
   // The association list for a committed text.
   [[nodiscard]] CandidateList association_list(std::string_view text);
-  // Core::wfreq_of of word-index record i, cached.
-  [[nodiscard]] uint32_t word_index_score(size_t i);
-  static constexpr uint32_t kUnknownScore = UINT32_MAX;
-  std::vector<uint32_t> assoc_scores;
-  bool assoc_scores_scheme98 = false;
+  // The stored weight of a word-map entry under the active table.
+  [[nodiscard]] uint32_t entry_weight(pinyin::MapKind map, const pinyin::WordRef& ref);
+  [[nodiscard]] uint32_t entry_weight(pinyin::MapKind map, pinyin::EntryId id,
+                                      std::string_view word, std::string_view code);
+  // After the pair (word, code) joined a Wubi table: the stored weights of
+  // the lexicon's entries of that pair follow.
+  void refresh_weights(std::string_view word, std::string_view code);
+  // A pair just added to the active table: weights follow, and a package
+  // still being built gets it replayed.
+  void note_added_pair(std::string_view word, std::string_view code);
+  // Pairs added to the Wubi tables since construction, replayed on the
+  // weights of a package installed later.
+  std::vector<std::pair<std::string, std::string>> added_pairs;
   // Appends the Pinyin-mode candidates for a lookup key.
   void pinyin_candidates(std::string_view key, std::optional<std::string_view> emoji_text,
                          CandidateList& out);
   void wubi_candidates(std::string_view key, std::optional<std::string_view> emoji_text,
                        CandidateList& out) const;
 
-  // Stored weights of the entries of the two word maps, for the Pinyin
-  // steps that rank long prefix ranges.
-  WordWeights pinyin_weights;
-  WordWeights initials_weights;
 };
 
 // The lookup key of typed input: trimmed of Unicode White_Space, ASCII

@@ -4,6 +4,7 @@
 
 #include "engine/core.h"
 #include "engine/favourites.h"
+#include "engine/lexicon_image.h"
 
 namespace wubi_pinyin::engine {
 
@@ -25,8 +26,24 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   c.user_py_path = c.data_dir + "/user_py.dict";
   c.last_freq_save = std::chrono::steady_clock::now();
 
-  c.wubi86.load(c.data_dir + "/wubi86.dict");
-  c.wubi98.load(c.data_dir + "/wubi98.dict");
+  // The base dictionaries come from the directory's compiled image while it
+  // stands for them; the text files serve otherwise (and the background
+  // build then compiles a new image).
+  std::optional<image::Image> img;
+  if (background) img = open_image(c.data_dir);
+  const bool from_image = img && image_current(*img, image::Group::early, c.data_dir);
+
+  if (from_image) {
+    namespace sec = image::section;
+    const std::string_view strings = img->section(sec::kEarlyStrings);
+    c.wubi86 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi86Entries),
+                                           img->section(sec::kWubi86FullCodes));
+    c.wubi98 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi98Entries),
+                                           img->section(sec::kWubi98FullCodes));
+  } else {
+    c.wubi86.load(c.data_dir + "/wubi86.dict");
+    c.wubi98.load(c.data_dir + "/wubi98.dict");
+  }
   c.wubi86.load(c.user_dict_path);
   c.wubi98.load(c.user_dict_path);
 
@@ -38,16 +55,23 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   parse_aihao_wb(aihao_wb, c.wubi86, c.favourite_words);
   parse_aihao_wb(aihao_wb, c.wubi98, c.favourite_words);
 
-  c.pinyin.load(c.data_dir + "/hanzi_pinyin.dict");
-  c.pinyin.load_polyphonic(c.data_dir + "/polyphonic.dict");
+  if (from_image) {
+    c.pinyin = pinyin::PinyinData::from_image(*img);
+  } else {
+    c.pinyin.load(c.data_dir + "/hanzi_pinyin.dict");
+    c.pinyin.load_polyphonic(c.data_dir + "/polyphonic.dict");
+  }
 
   read_pinyin_favourites(aihao_py, c.favourite_words);
 
-  c.emoji.load(c.data_dir + "/emoji.dict");
+  if (from_image)
+    c.emoji = emoji::EmojiMap::from_image(*img);
+  else
+    c.emoji.load(c.data_dir + "/emoji.dict");
   c.freq.load(c.user_freq_path);
 
   if (background) {
-    c.pinyin_rx = spawn_pinyin_build(c.data_dir);
+    c.pinyin_rx = spawn_pinyin_build(c.data_dir, std::move(img));
     // No thread could be started: build the word data here instead.
     if (!c.pinyin_rx) c.build_word_data_here();
   } else {
@@ -62,8 +86,9 @@ void Core::build_word_data_here() {
   pinyin.load_words(data_dir + "/aihao_py.dict");
   derive_pinyin(pinyin, {&wubi86, &wubi98});
   word_index = build_word_index(pinyin);
-  char_freq_table = load_char_freq(data_dir + "/char_freq.dict");
-  bigram = load_bigram(data_dir + "/bigram.dict");
+  char_freq_table = CharFreqs(load_char_freq(data_dir + "/char_freq.dict"));
+  bigram = Bigrams(load_bigram(data_dir + "/bigram.dict"));
+  word_weights.reset(pinyin);
 }
 
 Core::~Core() {
@@ -83,8 +108,10 @@ void Core::install_pinyin_package(PinyinPackage package) {
   pinyin = std::move(package.pinyin);
   char_freq_table = std::move(package.char_freq);
   bigram = std::move(package.bigram);
+  word_weights = std::move(package.weights);
+  // The build saw the tables as construction left them.
+  for (const auto& [word, code] : added_pairs) refresh_weights(word, code);
   cand_cache.reset();
-  assoc_scores.clear();
   pinyin_rx.reset();
 }
 

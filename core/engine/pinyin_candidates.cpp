@@ -121,7 +121,7 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
   std::vector<CharItem> chars;
   const auto sorted_chars = [&](std::string_view reading, size_t first_n) {
     chars.clear();
-    const std::span<const char32_t> list = pinyin.reading_chars(reading);
+    const pinyin::PinyinData::CharList list = pinyin.reading_chars(reading);
     chars.reserve(list.size());
     char buf[4];
     for (size_t i = 0; i < list.size(); ++i) {
@@ -134,33 +134,22 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
                       char_before);
     chars.resize(n);
   };
-  // The word maps as wholes: the weight stores are indexed by place in them.
-  const pinyin::WordMap::Range all_by_pinyin = pinyin.all_words_by_pinyin();
-  const pinyin::WordMap::Range all_by_initials = pinyin.all_words_by_initials();
-  pinyin_weights.fit(WordWeights::stamp_of(all_by_pinyin, table.size(), scheme98));
-  initials_weights.fit(WordWeights::stamp_of(all_by_initials, table.size(), scheme98));
-
-  // A run of word views with the place of its first view in its map.
+  // A run of word-map entries to rank.
   struct Source {
-    pinyin::WordMap::Range range;
-    size_t offset;
-    WordWeights* weights;
+    pinyin::WordList list;
+    pinyin::MapKind map;
   };
-  const auto source = [&](pinyin::WordMap::Range range, bool initials) {
-    return Source{range, offset_in(initials ? all_by_initials : all_by_pinyin, range),
-                  initials ? &initials_weights : &pinyin_weights};
-  };
-  const auto weight_of = [&](const Source& src, size_t i, pinyin::WordView v) {
-    return src.weights->get(src.offset + i, [&] { return wfreq_of(v.word, v.code); });
+  const auto weight_of = [&](const Source& src, const pinyin::WordRef& r) {
+    return entry_weight(src.map, r);
   };
   // Word-entry ordering: the learned score with the stored weight as base.
   const auto entry_items = [&](const Source& src, std::vector<WordItem>& items) {
-    for (size_t i = 0; i < src.range.size(); ++i) {
-      const pinyin::WordView v = src.range[i];
-      const uint32_t w = weight_of(src, i, v);
+    src.list.for_each([&](const pinyin::WordRef& r) {
+      const pinyin::WordView v = pinyin.view(src.map, r);
+      const uint32_t w = weight_of(src, r);
       items.push_back(WordItem{v, false, learned_any ? freq.rank(w, v.word) : w, 0, 0,
                                static_cast<uint32_t>(items.size())});
-    }
+    });
   };
   // The best `kPoolBest` views of the pooled sources by the completion or
   // initials ordering, sorted. The leading part of those orderings (key
@@ -170,16 +159,16 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
   std::vector<WordItem> pool;
   const auto best_of = [&](std::span<const Source> sources, bool completion) {
     pool.clear();
-    const auto lead = [&](const Source& src, size_t i, pinyin::WordView v) {
-      const bool match = completion && v.key.starts_with(key);
-      return (uint64_t{match} << 32) | weight_of(src, i, v);
+    const auto lead = [&](const Source& src, const pinyin::WordRef& r) {
+      const bool match = completion && r.key.starts_with(key);
+      return (uint64_t{match} << 32) | weight_of(src, r);
     };
     std::array<uint64_t, kPoolBest> heap{};
     size_t filled = 0;
     const auto greater = std::greater<uint64_t>{};
     for (const Source& src : sources) {
-      for (size_t i = 0; i < src.range.size(); ++i) {
-        const uint64_t l = lead(src, i, src.range[i]);
+      src.list.for_each([&](const pinyin::WordRef& r) {
+        const uint64_t l = lead(src, r);
         if (filled < kPoolBest) {
           heap[filled++] = l;
           std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(filled), greater);
@@ -188,19 +177,20 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
           heap[kPoolBest - 1] = l;
           std::push_heap(heap.begin(), heap.end(), greater);
         }
-      }
+      });
     }
     const uint64_t floor = filled < kPoolBest ? 0 : heap[0];
     uint32_t order = 0;
     for (const Source& src : sources) {
-      for (size_t i = 0; i < src.range.size(); ++i, ++order) {
-        const pinyin::WordView v = src.range[i];
-        const uint64_t l = lead(src, i, v);
-        if (l < floor) continue;
+      src.list.for_each([&](const pinyin::WordRef& r) {
+        const uint64_t l = lead(src, r);
+        const uint32_t place = order++;
+        if (l < floor) return;
+        const pinyin::WordView v = pinyin.view(src.map, r);
         pool.push_back(WordItem{v, (l >> 32) != 0, static_cast<uint32_t>(l),
                                 static_cast<uint32_t>(std::min<size_t>(v.key.size(), UINT32_MAX)),
-                                learned_any ? freq.rank(0, v.word) : 0, order});
-      }
+                                learned_any ? freq.rank(0, v.word) : 0, place});
+      });
     }
     if (pool.size() > kPoolBest) {
       std::nth_element(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(kPoolBest),
@@ -227,10 +217,10 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
   }
 
   // 4. Exact words: words spelled by the whole key.
-  if (const pinyin::WordMap::Range words = pinyin.words_by_pinyin(key); !words.empty()) {
+  if (const pinyin::WordList words = pinyin.words_by_pinyin(key); !words.empty()) {
     std::vector<WordItem> items;
     items.reserve(words.size());
-    entry_items(source(words, false), items);
+    entry_items({words, pinyin::MapKind::pinyin}, items);
     const size_t n = std::min(kExactWords, items.size());
     std::partial_sort(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n), items.end(),
                       entry_before);
@@ -273,8 +263,9 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
 
     // 8.2 Completions of the key, then of its leading syllables (which
     // brings the key's own completions a second time; both copies stay).
-    const std::array<Source, 2> sources = {source(pinyin.words_with_prefix(key), false),
-                                           source(pinyin.words_with_prefix(prefix), false)};
+    const std::array<Source, 2> sources = {
+        Source{pinyin.words_with_prefix(key), pinyin::MapKind::pinyin},
+        Source{pinyin.words_with_prefix(prefix), pinyin::MapKind::pinyin}};
     best_of(sources, true);
     for (const WordItem& item : pool) {
       if (count() > kListLimit - 1) break;
@@ -293,7 +284,7 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
     std::vector<WordItem> items;
     const size_t used = std::min(kInitialsPatterns, patterns.size());
     for (size_t p = 0; p < used; ++p)
-      entry_items(source(pinyin.words_by_initials(patterns[p]), true), items);
+      entry_items({pinyin.words_by_initials(patterns[p]), pinyin::MapKind::initials}, items);
     LazyOrder ordered(items, entry_before);
     for (size_t i = 0; i < ordered.size() && count() < kListLimit; ++i) {
       const pinyin::WordView v = ordered[i].view;
@@ -307,7 +298,7 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
   std::array<Source, kPrefixPatterns> sources{};
   const size_t used = std::min(kPrefixPatterns, patterns.size());
   for (size_t p = 0; p < used; ++p)
-    sources[p] = source(pinyin.initials_with_prefix(patterns[p]), true);
+    sources[p] = {pinyin.initials_with_prefix(patterns[p]), pinyin::MapKind::initials};
   best_of(std::span<const Source>(sources.data(), used), false);
   for (const WordItem& item : pool) {
     if (count() > kListLimit - 1) break;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <future>
+#include <optional>
 #include <string>
 
 #include "engine/scoring_data.h"
 #include "engine/word_index.h"
+#include "engine/word_weights.h"
+#include "image/image.h"
 #include "pinyin/pinyin_data.h"
 
 namespace wubi_pinyin::engine {
@@ -13,8 +16,11 @@ namespace wubi_pinyin::engine {
 struct PinyinPackage {
   WordIndex word_index;
   pinyin::PinyinData pinyin;
-  CharFreqMap char_freq;
-  BigramMap bigram;
+  CharFreqs char_freq;
+  Bigrams bigram;
+  // The stored weights of the lexicon's entries, with the changes the
+  // user's files make to an image's weights.
+  WordWeights weights;
 };
 
 // Receiving end of the one-shot channel from the build thread. Ready when
@@ -22,14 +28,20 @@ struct PinyinPackage {
 using PinyinReceiver = std::future<PinyinPackage>;
 
 // The word data step: the full pinyin lexicon, its word index and the
-// scoring maps of a data directory, built from the data directory's files
-// alone (a merged Wubi table of both schemes and the user words supplies
-// the derived words).
-[[nodiscard]] PinyinPackage build_pinyin_package(const std::string& data_dir);
+// scoring maps of a data directory. From the directory's image when it is
+// current (the user's word lists and Wubi words filed on top of it), else
+// from the text files alone (a merged Wubi table of both schemes and the
+// user words supplies the derived words). `used_image` tells which.
+[[nodiscard]] PinyinPackage build_pinyin_package(const std::string& data_dir,
+                                                 const std::optional<image::Image>& image,
+                                                 bool* used_image = nullptr);
 
-// Starts one detached thread that builds the package and sends it. The
-// thread owns a copy of the directory string and the sending end only.
-// Returns nothing when no thread could be started.
-[[nodiscard]] std::optional<PinyinReceiver> spawn_pinyin_build(const std::string& data_dir);
+// Starts one detached thread that builds the package and sends it; when the
+// directory's image was missing or stale, the thread then compiles a new
+// one and writes it, after the package is on its way. The thread owns a
+// copy of the directory string, the image (read-only bytes) and the sending
+// end only. Returns nothing when no thread could be started.
+[[nodiscard]] std::optional<PinyinReceiver> spawn_pinyin_build(
+    const std::string& data_dir, std::optional<image::Image> image);
 
 }  // namespace wubi_pinyin::engine

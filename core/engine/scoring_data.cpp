@@ -1,10 +1,12 @@
 #include "engine/scoring_data.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "text/line_reader.h"
 #include "text/number.h"
+#include "text/string_hash.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 
@@ -47,6 +49,158 @@ BigramMap load_bigram(const std::string& path) {
     map[bigram_key(first, second)] = n;
   });
   return map;
+}
+
+// ---- CharFreqs ----
+
+namespace {
+
+constexpr size_t kBmp = 0x10000;
+constexpr size_t kPresenceWords = kBmp / 32;
+
+}  // namespace
+
+CharFreqs CharFreqs::from_image(const image::Image& img) {
+  CharFreqs f;
+  f.keep_ = img.bytes();
+  const image::U32Array bmp(img.section(image::section::kCharFreqBmp));
+  if (bmp.size() == kBmp + kPresenceWords + 1) {
+    f.bmp_ = bmp;
+    f.base_present_ = bmp[kBmp + kPresenceWords] != 0;
+  }
+  f.other_ = image::RecordArray(img.section(image::section::kCharFreqOther), 2);
+  return f;
+}
+
+void CharFreqs::write_image(image::ImageWriter& out) const {
+  std::vector<uint32_t> bmp(kBmp + kPresenceWords + 1, 0);
+  std::vector<uint32_t> other;
+  for (const auto& [c, n] : entries()) {
+    if (c < kBmp) {
+      bmp[c] = n;
+      bmp[kBmp + c / 32] |= uint32_t{1} << (c % 32);
+    } else {
+      other.insert(other.end(), {static_cast<uint32_t>(c), n});
+    }
+  }
+  bmp[kBmp + kPresenceWords] = empty() ? 0 : 1;
+  out.add_section(image::section::kCharFreqBmp, image::Group::late, bmp);
+  out.add_section(image::section::kCharFreqOther, image::Group::late, other);
+}
+
+std::optional<uint32_t> CharFreqs::find(char32_t c) const noexcept {
+  if (!own_.empty()) {
+    const auto it = own_.find(c);
+    if (it != own_.end()) return it->second;
+  }
+  if (!base_present_) return std::nullopt;
+  if (c < kBmp) {
+    if (((bmp_[kBmp + c / 32] >> (c % 32)) & 1) == 0) return std::nullopt;
+    return bmp_[c];
+  }
+  size_t lo = 0, hi = other_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (other_.get(mid, 0) < static_cast<uint32_t>(c))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < other_.size() && other_.get(lo, 0) == static_cast<uint32_t>(c))
+    return other_.get(lo, 1);
+  return std::nullopt;
+}
+
+std::vector<std::pair<char32_t, uint32_t>> CharFreqs::entries() const {
+  std::vector<std::pair<char32_t, uint32_t>> out(own_.begin(), own_.end());
+  if (base_present_) {
+    for (char32_t c = 0; c < kBmp; ++c)
+      if (!own_.count(c) && ((bmp_[kBmp + c / 32] >> (c % 32)) & 1) != 0)
+        out.emplace_back(c, bmp_[c]);
+    for (size_t i = 0; i < other_.size(); ++i) {
+      const auto c = static_cast<char32_t>(other_.get(i, 0));
+      if (!own_.count(c)) out.emplace_back(c, other_.get(i, 1));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- Bigrams ----
+
+namespace {
+
+constexpr uint32_t kFree = UINT32_MAX;
+
+[[nodiscard]] size_t slot_of(uint64_t key, size_t mask) noexcept {
+  return text::mix_bits(key) & mask;
+}
+
+template <class Slots>
+bool probe(const Slots& slots, size_t count, uint64_t key) noexcept {
+  if (count == 0) return false;
+  const size_t mask = count - 1;
+  const auto lo = static_cast<uint32_t>(key), hi = static_cast<uint32_t>(key >> 32);
+  for (size_t i = slot_of(key, mask), n = 0; n < count; i = (i + 1) & mask, ++n) {
+    const uint32_t a = slots[2 * i], b = slots[2 * i + 1];
+    if (a == kFree && b == kFree) return false;
+    if (a == lo && b == hi) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Bigrams::Bigrams(const BigramMap& loaded) {
+  size_t n = 16;
+  while (n < loaded.size() * 2) n *= 2;
+  own_.assign(2 * n, kFree);
+  // Keys in ascending order, so equal maps give equal slots.
+  std::vector<uint64_t> keys;
+  keys.reserve(loaded.size());
+  for (const auto& [key, count] : loaded) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  for (const uint64_t key : keys) {
+    size_t i = slot_of(key, n - 1);
+    while (!(own_[2 * i] == kFree && own_[2 * i + 1] == kFree)) i = (i + 1) & (n - 1);
+    own_[2 * i] = static_cast<uint32_t>(key);
+    own_[2 * i + 1] = static_cast<uint32_t>(key >> 32);
+  }
+}
+
+Bigrams Bigrams::from_image(const image::Image& img) {
+  Bigrams b;
+  b.keep_ = img.bytes();
+  b.slots_ = image::U32Array(img.section(image::section::kBigrams));
+  size_t n = b.slots_.size() / 2;
+  while (n & (n - 1)) n &= n - 1;
+  b.slot_count_ = n;
+  return b;
+}
+
+void Bigrams::write_image(image::ImageWriter& out) const {
+  out.add_section(image::section::kBigrams, image::Group::late, own_);
+}
+
+std::vector<uint64_t> Bigrams::keys() const {
+  std::vector<uint64_t> out;
+  const auto collect = [&](const auto& slots, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t a = slots[2 * i], b = slots[2 * i + 1];
+      if (!(a == kFree && b == kFree)) out.push_back((uint64_t{b} << 32) | a);
+    }
+  };
+  if (!own_.empty())
+    collect(own_, own_.size() / 2);
+  else
+    collect(slots_, slot_count_);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool Bigrams::contains(uint64_t key) const noexcept {
+  if (!own_.empty()) return probe(own_, own_.size() / 2, key);
+  return probe(slots_, slot_count_, key);
 }
 
 }  // namespace wubi_pinyin::engine

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "image/image.h"
+#include "image/image_writer.h"
 
 namespace wubi_pinyin::engine {
 
@@ -30,5 +36,55 @@ using BigramMap = std::unordered_map<uint64_t, uint32_t>;
 // The key is the first two characters of the first field; a field of fewer
 // than two characters makes the line ignored.
 [[nodiscard]] BigramMap load_bigram(const std::string& path);
+
+// Character frequencies as the weights read them: a loaded map, or the
+// sections of an image (a direct table of the characters below U+10000 and
+// the others sorted).
+class CharFreqs {
+ public:
+  CharFreqs() = default;
+  explicit CharFreqs(CharFreqMap loaded) : own_(std::move(loaded)) {}
+  [[nodiscard]] static CharFreqs from_image(const image::Image& image);
+  void write_image(image::ImageWriter& out) const;
+
+  [[nodiscard]] bool empty() const noexcept { return own_.empty() && !base_present_; }
+  [[nodiscard]] std::optional<uint32_t> find(char32_t c) const noexcept;
+  // Every (character, frequency), by character.
+  [[nodiscard]] std::vector<std::pair<char32_t, uint32_t>> entries() const;
+  friend bool operator==(const CharFreqs& a, const CharFreqs& b) {
+    return a.entries() == b.entries();
+  }
+
+ private:
+  CharFreqMap own_;
+  // Frequencies of U+0000..U+FFFF, then a bit per character telling which
+  // are present.
+  image::U32Array bmp_;
+  image::RecordArray other_;  // (character, frequency)
+  bool base_present_ = false;
+  image::ImagePtr keep_;
+};
+
+// The character pairs known to follow each other.
+class Bigrams {
+ public:
+  Bigrams() = default;
+  explicit Bigrams(const BigramMap& loaded);
+  [[nodiscard]] static Bigrams from_image(const image::Image& image);
+  void write_image(image::ImageWriter& out) const;
+
+  [[nodiscard]] bool contains(uint64_t key) const noexcept;
+  // Every pair key, ascending.
+  [[nodiscard]] std::vector<uint64_t> keys() const;
+  friend bool operator==(const Bigrams& a, const Bigrams& b) { return a.keys() == b.keys(); }
+
+ private:
+  // Open addressing over the pair keys: a power-of-two number of slots, each
+  // two numbers (low and high half of the key); all bits set is a free slot.
+  std::vector<uint32_t> own_;
+  image::U32Array slots_;
+  size_t slot_count_ = 0;
+  image::ImagePtr keep_;
+};
 
 }  // namespace wubi_pinyin::engine

@@ -104,8 +104,7 @@ void append_text(const std::vector<State>& states, int32_t index, std::string& o
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> Core::sentence_best(std::string_view key,
-                                                                     size_t width,
-                                                                     bool whole) const {
+                                                                     size_t width, bool whole) {
   std::vector<std::pair<std::string, std::string>> result;
   const size_t n = key.size();
   if (n < 4 || width == 0) return result;
@@ -124,7 +123,7 @@ std::vector<std::pair<std::string, std::string>> Core::sentence_best(std::string
   for (size_t s = 0; s < n; ++s) {
     size_t e = s;
     const size_t limit = std::min(n, s + kMaxPieceBytes);
-    while (e < limit && !pinyin.words_with_prefix(key.substr(s, e + 1 - s)).empty()) ++e;
+    while (e < limit && pinyin.any_word_with_prefix(key.substr(s, e + 1 - s))) ++e;
     word_reach[s] = e;
   }
 
@@ -151,19 +150,21 @@ std::vector<std::pair<std::string, std::string>> Core::sentence_best(std::string
       };
 
       if (d <= word_reach[s]) {
-        const pinyin::WordMap::Range entries = pinyin.words_by_pinyin(piece);
+        const pinyin::WordList entries = pinyin.words_by_pinyin(piece);
         if (!entries.empty()) {
           // The highest weight; the last of equals in stored order.
-          pinyin::WordView best = entries[0];
-          uint32_t best_weight = wfreq_of(best.word, best.code);
-          for (size_t i = 1; i < entries.size(); ++i) {
-            const pinyin::WordView v = entries[i];
-            const uint32_t w = wfreq_of(v.word, v.code);
-            if (w >= best_weight) {
-              best = v;
+          pinyin::WordRef best_ref;
+          uint32_t best_weight = 0;
+          bool any = false;
+          entries.for_each([&](const pinyin::WordRef& r) {
+            const uint32_t w = entry_weight(pinyin::MapKind::pinyin, r);
+            if (!any || w >= best_weight) {
+              best_ref = r;
               best_weight = w;
+              any = true;
             }
-          }
+          });
+          const pinyin::WordView best = pinyin.view(pinyin::MapKind::pinyin, best_ref);
           const double word_score =
               std::log10(static_cast<double>(std::min(best_weight, kWeightCap)) + 1.0) - 9.0 +
               static_cast<double>(text::char_count(best.word));
@@ -175,13 +176,14 @@ std::vector<std::pair<std::string, std::string>> Core::sentence_best(std::string
         }
       }
 
-      const std::span<const char32_t> chars = pinyin.reading_chars(piece);
+      const pinyin::PinyinData::CharList chars = pinyin.reading_chars(piece);
       if (!chars.empty()) {
         // The three most frequent characters; equal frequencies keep the
         // stored order.
         std::array<std::pair<char32_t, uint32_t>, kCharsPerPiece> top{};
         size_t kept = 0;
-        for (const char32_t c : chars) {
+        for (size_t ci = 0; ci < chars.size(); ++ci) {
+          const char32_t c = chars[ci];
           const uint32_t f = char_freq(c);
           size_t at = kept;
           while (at > 0 && top[at - 1].second < f) --at;

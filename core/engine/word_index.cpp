@@ -1,6 +1,7 @@
 #include "engine/word_index.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "pinyin/byte_sort.h"
 #include "pinyin/id_table.h"
@@ -8,8 +9,11 @@
 
 namespace wubi_pinyin::engine {
 
+using pinyin::MapKind;
+
 void derive_pinyin(pinyin::PinyinData& data, const std::vector<const wubi::WubiTable*>& tables) {
   using pinyin::detail::IdTable;
+  data.begin_derived();
   // The words met so far, by their bytes; the views stay valid while the
   // tables live, which outlasts this call.
   std::vector<std::string_view> seen;
@@ -18,7 +22,7 @@ void derive_pinyin(pinyin::PinyinData& data, const std::vector<const wubi::WubiT
     for (const wubi::WubiTable::Match m : table->all()) {
       if (m.word.empty() || text::is_single_char(m.word)) continue;
       const auto fresh = static_cast<uint32_t>(seen.size());
-      if (seen_ids.find_or_insert(pinyin::detail::hash_bytes(m.word), fresh,
+      if (seen_ids.find_or_insert(text::hash_bytes(m.word), fresh,
                                   [&](uint32_t i) { return seen[i] == m.word; }) != fresh)
         continue;
       seen.push_back(m.word);
@@ -29,33 +33,134 @@ void derive_pinyin(pinyin::PinyinData& data, const std::vector<const wubi::WubiT
   data.compact();
 }
 
-WordIndex build_word_index(const pinyin::PinyinData& data) {
-  WordIndex index;
-  const std::span<const pinyin::WordMap::Entry> all = data.pinyin_entries();
-  if (all.empty()) return index;
-  const auto word_of = [&](uint32_t i) { return data.text_of(all[i].word()); };
+namespace {
 
-  // Walk order, then sorted by word with ties in walk order.
-  std::vector<uint32_t> order(all.size());
+// The first own pair of every word in the full-pinyin map: positions into
+// `own`, one per word, sorted by word.
+std::vector<uint32_t> first_own_pairs(const pinyin::PinyinData& data,
+                                      std::span<const pinyin::WordMap::Entry> own) {
+  const auto word_of = [&](uint32_t i) { return data.text_of(own[i].word()); };
+  std::vector<uint32_t> order(own.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   pinyin::detail::sort_ids_by_bytes(order, word_of);
-
-  // The first record of each run of equal words.
   size_t kept = 0;
   for (size_t i = 0; i < order.size(); ++i)
     if (i == 0 || word_of(order[i]) != word_of(order[i - 1])) order[kept++] = order[i];
   order.resize(kept);
+  return order;
+}
 
-  index.records_.reserve(kept);
-  uint32_t last_chunk = 0;
-  for (const uint32_t i : order) {
-    const pinyin::WordMap::Entry& e = all[i];
-    index.records_.push_back({e.text, e.word_len, e.code_len, e.key.pos, e.key.len});
-    last_chunk = std::max({last_chunk, e.text >> 16, e.key.pos >> 16});
+// True when, under one key, the image entry comes before the own entry:
+// the image's listed pairs come first, then the own listed pairs, then the
+// derived pairs of both by code (the image's first on equal codes).
+bool base_first_in_key(const pinyin::PinyinData& data, uint32_t base_entry,
+                       const pinyin::WordMap::Entry& own) {
+  if (data.base_is_listed(MapKind::pinyin, base_entry)) return true;
+  if (data.own_is_listed(own.id)) return false;
+  const pinyin::WordsBase& b = data.base_words();
+  return b.strings.get(b.maps[0].code_of(base_entry)) <= data.text_of(own.code());
+}
+
+}  // namespace
+
+WordIndex build_word_index(const pinyin::PinyinData& data) {
+  WordIndex index;
+  const std::span<const pinyin::WordMap::Entry> own = data.own_entries(MapKind::pinyin);
+  const pinyin::WordsBase& base = data.base_words();
+  index.base_ = base;
+
+  const auto own_record = [&](uint32_t i) {
+    const pinyin::WordMap::Entry& e = own[i];
+    return WordIndexEntry{data.text_of(e.word()), data.text_of(e.key), data.text_of(e.code()),
+                          {e.id, false}};
+  };
+  const auto base_entry_record = [&](uint32_t w, uint32_t e) {
+    return WordIndexEntry{base.word_text(w), data.base_key_of(MapKind::pinyin, e),
+                          base.strings.get(base.maps[0].code_of(e)), {e, true}};
+  };
+
+  const std::vector<uint32_t> firsts = first_own_pairs(data, own);
+  if (base.empty()) {
+    for (const uint32_t i : firsts) index.own_.push_back(own_record(i));
+    index.size_ = index.own_.size();
+    return index;
   }
-  index.chunks_.reserve(last_chunk + 1);
-  for (uint32_t c = 0; c <= last_chunk; ++c) index.chunks_.push_back(data.chunk_start(c));
+
+  // Over an image: the words whose first pair may have changed are those
+  // with own pairs and those that lost image pairs.
+  std::unordered_map<std::string_view, uint32_t> own_first;  // word -> position in `own`
+  own_first.reserve(firsts.size());
+  for (const uint32_t i : firsts) own_first.emplace(data.text_of(own[i].word()), i);
+  std::vector<std::string_view> words;
+  for (const uint32_t i : firsts) words.push_back(data.text_of(own[i].word()));
+  for (const uint32_t e : data.removed(MapKind::pinyin)) {
+    const std::string_view w = base.word_text(base.maps[0].word_of(e));
+    if (!own_first.count(w)) words.push_back(w);
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+
+  size_t indexed = 0;
+  for (uint32_t w = 0; w < base.words.size(); ++w)
+    if ((base.flags(w) & pinyin::WordsBase::kHasIndex) != 0) ++indexed;
+  index.size_ = indexed;
+
+  for (const std::string_view word : words) {
+    const std::optional<uint32_t> w = base.word_id(word);
+    const bool base_indexed = w && (base.flags(*w) & pinyin::WordsBase::kHasIndex) != 0;
+    const std::optional<uint32_t> b = w ? data.first_base_entry(MapKind::pinyin, *w)
+                                        : std::nullopt;
+    const auto o = own_first.find(word);
+    bool take_base = b.has_value();
+    if (b && o != own_first.end()) {
+      const std::string_view base_key = data.base_key_of(MapKind::pinyin, *b);
+      const std::string_view own_key = data.text_of(own[o->second].key);
+      take_base = base_key != own_key ? base_key < own_key
+                                      : base_first_in_key(data, *b, own[o->second]);
+    }
+    if (!take_base && o == own_first.end()) continue;  // no pair left (not expected)
+    if (take_base && base_indexed && *b == base.words.get(*w, 3)) continue;  // image record holds
+    index.own_.push_back(take_base ? base_entry_record(*w, *b) : own_record(o->second));
+    if (!base_indexed) ++index.size_;
+  }
   return index;
+}
+
+WordIndexEntry WordIndex::base_record(uint32_t w) const noexcept {
+  const uint32_t entry = base_.words.get(w, 3);
+  return {base_.word_text(w), base_.strings.get(base_.words.get(w, 4)),
+          base_.strings.get(base_.maps[0].code_of(entry)), {entry, true}};
+}
+
+uint32_t WordIndex::base_lower_bound(std::string_view prefix) const noexcept {
+  uint32_t lo = 0, hi = static_cast<uint32_t>(base_.words.size());
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (base_.word_text(mid) < prefix)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+size_t WordIndex::own_lower_bound(std::string_view prefix) const noexcept {
+  return static_cast<size_t>(
+      std::lower_bound(own_.begin(), own_.end(), prefix,
+                       [](const WordIndexEntry& e, std::string_view p) { return e.word < p; }) -
+      own_.begin());
+}
+
+WordIndexEntry WordIndex::operator[](size_t i) const {
+  WordIndexEntry found;
+  for_each_with_prefix({}, [&](const WordIndexEntry& e) {
+    if (i-- == 0) {
+      found = e;
+      return false;
+    }
+    return true;
+  });
+  return found;
 }
 
 }  // namespace wubi_pinyin::engine

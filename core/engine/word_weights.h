@@ -1,88 +1,75 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pinyin/pinyin_data.h"
 
 namespace wubi_pinyin::engine {
 
-// Stored weights (Core::wfreq_of) of the entries of one word map, by the
-// entry's place in the whole map, each computed the first time a lookup
-// needs it. A short prefix covers thousands of entries and every key
-// rebuilds the list: with the weights at hand, ranking such a range is one
-// pass over plain numbers instead of a Wubi-table search per entry.
+// Stored weights (Core::wfreq_of) of word-map entries, for the Pinyin steps
+// that rank long ranges and for the association list: a short prefix covers
+// thousands of entries and every key rebuilds the list, so ranking must be a
+// pass over plain numbers, not a Wubi-table search per entry.
 //
-// The store answers for the map as it was when it was filled: `fit` empties
-// it whenever the map, the active Wubi table or the scheme may have changed
-// (different sizes, or the map's entries now live elsewhere, as after the
-// background data were installed).
+// An image's entries carry their weights for both tables, computed when the
+// image was compiled; where the user's words change one (a user word that
+// lists the pair under its code, a frequency from a user word list), a
+// patch replaces it. Entries filed since get their weight computed on first
+// use and kept until the tables change.
 class WordWeights {
  public:
-  struct Stamp {
-    size_t entries = 0;
-    const char* first_key = nullptr;
-    const char* last_key = nullptr;
-    size_t wubi_entries = 0;
-    bool scheme98 = false;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-  };
+  static constexpr uint32_t kUnknown = UINT32_MAX;
 
-  [[nodiscard]] static Stamp stamp_of(const pinyin::WordMap::Range& all, size_t wubi_entries,
-                                      bool scheme98) noexcept {
-    Stamp s;
-    s.entries = all.size();
-    if (!all.empty()) {
-      s.first_key = all[0].key.data();
-      s.last_key = all[all.size() - 1].key.data();
-    }
-    s.wubi_entries = wubi_entries;
-    s.scheme98 = scheme98;
-    return s;
-  }
+  // Takes the image weights of a lexicon (none without an image) and drops
+  // everything kept before.
+  void reset(const pinyin::PinyinData& data);
 
-  // Makes the store answer for the map described by `stamp`.
-  void fit(const Stamp& stamp) {
-    if (stamp == stamp_ && known_.size() == stamp.entries) return;
-    stamp_ = stamp;
-    weights_.assign(stamp.entries, 0);
-    known_.assign(stamp.entries, 0);
-  }
-
-  // The weight of entry `index` of the map; `compute` gives it when unknown.
+  // The weight of an entry under the active table; `compute` gives it when
+  // nothing is stored.
   template <class Compute>
-  [[nodiscard]] uint32_t get(size_t index, Compute&& compute) {
-    if (index >= known_.size()) return compute();
-    if (!known_[index]) {
-      weights_[index] = compute();
-      known_[index] = 1;
+  [[nodiscard]] uint32_t get(pinyin::MapKind map, pinyin::EntryId id, bool scheme98,
+                             Compute&& compute) {
+    if (id.base) {
+      const int m = static_cast<int>(map);
+      if (!patched_[m].empty() && ((patched_[m][id.index / 64] >> (id.index % 64)) & 1) != 0) {
+        const auto it = patches_.find(patch_key(map, id.index, scheme98));
+        if (it != patches_.end()) return it->second;
+      }
+      return base_[m].weight(id.index, scheme98);
     }
-    return weights_[index];
+    const size_t slot = 2 * size_t{id.index} + (scheme98 ? 1 : 0);
+    if (slot >= own_.size()) own_.resize(std::max(slot + 1, own_.size() + own_.size() / 2), kUnknown);
+    uint32_t& w = own_[slot];
+    if (w == kUnknown) w = compute();
+    return w;
   }
+
+  // Replaces the weight of an image entry under one table.
+  void patch(pinyin::MapKind map, uint32_t entry, bool scheme98, uint32_t weight);
+  // Whether the image says its table lists the entry's pair (then no user
+  // word can change its weight).
+  [[nodiscard]] bool table_hit(pinyin::MapKind map, uint32_t entry, bool scheme98) const noexcept {
+    return base_[static_cast<int>(map)].table_hit(entry, scheme98);
+  }
+  // Forgets the computed weight of an own entry / of all own entries.
+  void forget_own(uint32_t id) noexcept;
+  void forget_all_own() noexcept { own_.clear(); }
 
  private:
-  Stamp stamp_;
-  std::vector<uint32_t> weights_;
-  std::vector<uint8_t> known_;
-};
-
-// Place of the first entry of `range` in the whole map `all` (the range is a
-// run of whole keys of that map, as every lookup returns).
-[[nodiscard]] inline size_t offset_in(const pinyin::WordMap::Range& all,
-                                      const pinyin::WordMap::Range& range) noexcept {
-  if (range.empty()) return 0;
-  const std::string_view key = range[0].key;
-  size_t lo = 0, hi = all.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (all[mid].key < key)
-      lo = mid + 1;
-    else
-      hi = mid;
+  [[nodiscard]] static uint64_t patch_key(pinyin::MapKind map, uint32_t entry,
+                                          bool scheme98) noexcept {
+    return (uint64_t{entry} << 2) | (uint64_t{static_cast<uint32_t>(map)} << 1) |
+           (scheme98 ? 1 : 0);
   }
-  return lo;
-}
+
+  pinyin::WordMapBase base_[2];
+  std::vector<uint64_t> patched_[2];  // a bit per image entry that has a patch
+  std::unordered_map<uint64_t, uint32_t> patches_;
+  std::vector<uint32_t> own_;  // by own entry id: the 86 weight, then the 98 weight
+};
 
 }  // namespace wubi_pinyin::engine

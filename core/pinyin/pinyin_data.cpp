@@ -13,6 +13,10 @@
 // return, register_word() leaves it for the next lookup (derive_pinyin calls it
 // for every Wubi word in a row). The lookups are const and merge the queue
 // through mutable members of WordMap.
+//
+// Over an image, every lookup answers for the image and the own entries
+// together (see WordList); the image side never changes, entries that no
+// longer count are listed in removed_.
 #include "pinyin/pinyin_data.h"
 
 #include <algorithm>
@@ -32,7 +36,7 @@ namespace wubi_pinyin::pinyin {
 namespace {
 
 [[nodiscard]] size_t bytes_hash(std::string_view s) noexcept {
-  return detail::hash_bytes(s);
+  return text::hash_bytes(s);
 }
 
 // Grows a vector that lives as long as the instance by an eighth at a time,
@@ -81,6 +85,7 @@ std::optional<WordMap::Entry> PinyinData::make_entry(std::string_view word, size
                                                      std::string& scratch) {
   if (word.empty() || word.size() + code.size() > UINT16_MAX) return std::nullopt;
   WordMap::Entry e;
+  e.id = next_id_++;
   e.word_len = static_cast<uint16_t>(word.size());
   e.code_len = static_cast<uint16_t>(code.size());
   const auto same_word = [&](uint32_t id) { return arena_.view(words_[id].word) == word; };
@@ -111,9 +116,19 @@ std::optional<WordMap::Entry> PinyinData::make_entry(std::string_view word, size
 }
 
 std::optional<uint32_t> PinyinData::word_freq(std::string_view word) const noexcept {
-  const uint32_t id = find_word(word);
-  if (id == detail::IdTable::kNone) return std::nullopt;
-  return words_[id].freq;
+  // A word list read over an image replaces the image's value.
+  if (const uint32_t id = find_word(word); id != detail::IdTable::kNone) return words_[id].freq;
+  if (const auto w = words_base_.word_id(word);
+      w && (words_base_.flags(*w) & WordsBase::kHasFreq) != 0)
+    return words_base_.words.get(*w, 1);
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string_view, uint32_t>> PinyinData::own_word_freqs() const {
+  std::vector<std::pair<std::string_view, uint32_t>> out;
+  out.reserve(words_.size());
+  for (const WordRecord& r : words_) out.emplace_back(arena_.view(r.word), r.freq);
+  return out;
 }
 
 // ---- Character readings ----
@@ -123,7 +138,7 @@ const PinyinData::CharRecord* PinyinData::find_char(char32_t c) const {
   if (c < kDirectChars)
     id = direct_chars_.empty() ? detail::IdTable::kNone : direct_chars_[c];
   else
-    id = char_ids_.find(detail::mix_bits(c), [&](uint32_t i) { return chars_[i].c == c; });
+    id = char_ids_.find(text::mix_bits(c), [&](uint32_t i) { return chars_[i].c == c; });
   return id == detail::IdTable::kNone ? nullptr : &chars_[id];
 }
 
@@ -173,7 +188,7 @@ void PinyinData::load(const std::string& path) {
           if (direct_chars_.empty()) direct_chars_.assign(kDirectChars, detail::IdTable::kNone);
           direct_chars_[c] = char_id;
         } else {
-          char_ids_.insert(detail::mix_bits(c), char_id);
+          char_ids_.insert(text::mix_bits(c), char_id);
         }
       }
       rec.chars.push_back(c);
@@ -185,26 +200,36 @@ void PinyinData::load(const std::string& path) {
 }
 
 std::optional<std::string_view> PinyinData::char_reading(char32_t c) const noexcept {
-  const CharRecord* rec = find_char(c);
-  if (!rec) return std::nullopt;
-  return arena_.view(rec->reading);
+  if (const CharRecord* rec = find_char(c)) return arena_.view(rec->reading);
+  if (const auto r = readings_base_.char_reading_id(c))
+    return readings_base_.strings.get(readings_base_.readings.get(*r, 0));
+  return std::nullopt;
 }
 
-std::span<const char32_t> PinyinData::reading_chars(std::string_view reading) const noexcept {
-  const uint32_t id = find_reading(reading);
-  if (id == detail::IdTable::kNone) return {};
-  return readings_[id].chars;
+PinyinData::CharList PinyinData::reading_chars(std::string_view reading) const noexcept {
+  if (const uint32_t id = find_reading(reading); id != detail::IdTable::kNone)
+    return CharList(readings_[id].chars);
+  if (const auto r = readings_base_.reading_id(reading))
+    return CharList(readings_base_.chars.slice(readings_base_.readings.get(*r, 1),
+                                               readings_base_.readings.get(*r, 2)));
+  return {};
 }
 
 bool PinyinData::has_reading(std::string_view reading) const noexcept {
-  return find_reading(reading) != detail::IdTable::kNone;
+  return find_reading(reading) != detail::IdTable::kNone ||
+         readings_base_.reading_id(reading).has_value();
 }
 
 bool PinyinData::is_syllable(std::string_view piece) const noexcept {
   if (piece.size() > longest_syllable_) return false;
-  return syllable_ids_.find(bytes_hash(piece), [&](uint32_t i) {
-    return arena_.view(syllables_[i]) == piece;
-  }) != detail::IdTable::kNone;
+  if (syllable_ids_.find(bytes_hash(piece), [&](uint32_t i) {
+        return arena_.view(syllables_[i]) == piece;
+      }) != detail::IdTable::kNone)
+    return true;
+  return readings_base_.syllable_hash
+      .find(bytes_hash(piece),
+            [&](uint32_t i) { return readings_base_.syllable(i) == piece; })
+      .has_value();
 }
 
 bool PinyinData::pinyin_from_readings(std::string_view word, std::string* pinyin,
@@ -213,9 +238,9 @@ bool PinyinData::pinyin_from_readings(std::string_view word, std::string* pinyin
   if (initials) initials->clear();
   size_t pos = 0;
   while (pos < word.size()) {
-    const CharRecord* rec = find_char(text::decode_utf8(word, pos));
-    if (!rec || rec->reading.len == 0) return false;
-    const std::string_view reading = arena_.view(rec->reading);
+    const std::optional<std::string_view> found = char_reading(text::decode_utf8(word, pos));
+    if (!found || found->empty()) return false;
+    const std::string_view reading = *found;
     if (pinyin) pinyin->append(reading);
     // The first character of the reading (one byte for the ASCII readings
     // of real files; never a cut multi-byte sequence).
@@ -227,11 +252,14 @@ bool PinyinData::pinyin_from_readings(std::string_view word, std::string* pinyin
 // ---- Reading overrides ----
 
 void PinyinData::load_polyphonic(const std::string& path) {
+  std::string pinyin;
+  std::string initials;
   text::read_lines(path, text::InvalidLine::skip, [&](std::string_view line) {
     const std::string_view record = text::dictionary_record(line);
     if (record.empty()) return;
     std::string_view word;
-    Polyphonic reading;
+    pinyin.clear();
+    initials.clear();
     bool first = true;
     for_each_field(record, [&](std::string_view field) {
       if (first) {
@@ -240,36 +268,43 @@ void PinyinData::load_polyphonic(const std::string& path) {
         return;
       }
       const std::string syllable = text::ascii_lowered(field);
-      reading.pinyin += syllable;
-      reading.initials += text::first_char_bytes(syllable);
+      pinyin += syllable;
+      initials += text::first_char_bytes(syllable);
     });
-    if (reading.pinyin.empty()) return;
+    if (pinyin.empty()) return;
     const size_t hash = bytes_hash(word);
     const uint32_t id = polyphonic_ids_.find(
         hash, [&](uint32_t i) { return arena_.view(polyphonic_[i].word) == word; });
     if (id != detail::IdTable::kNone) {
-      polyphonic_[id].reading = std::move(reading);
+      polyphonic_[id].pinyin = arena_.store(pinyin);
+      polyphonic_[id].initials = arena_.store(initials);
       return;
     }
     const auto next = static_cast<uint32_t>(polyphonic_.size());
-    polyphonic_.push_back({arena_.store(word), std::move(reading)});
+    polyphonic_.push_back({arena_.store(word), arena_.store(pinyin), arena_.store(initials)});
     polyphonic_ids_.insert(hash, next);
   });
   polyphonic_.shrink_to_fit();
 }
 
-const Polyphonic* PinyinData::polyphonic(std::string_view word) const noexcept {
+std::optional<Polyphonic> PinyinData::polyphonic(std::string_view word) const noexcept {
   return polyphonic(word, bytes_hash(word));
 }
 
-const Polyphonic* PinyinData::polyphonic(std::string_view word, size_t hash) const noexcept {
+std::optional<Polyphonic> PinyinData::polyphonic(std::string_view word,
+                                                 size_t hash) const noexcept {
   const uint32_t id = polyphonic_ids_.find(
       hash, [&](uint32_t i) { return arena_.view(polyphonic_[i].word) == word; });
-  return id == detail::IdTable::kNone ? nullptr : &polyphonic_[id].reading;
+  if (id != detail::IdTable::kNone)
+    return Polyphonic{arena_.view(polyphonic_[id].pinyin), arena_.view(polyphonic_[id].initials)};
+  if (const auto b = readings_base_.polyphonic_id(word))
+    return Polyphonic{readings_base_.strings.get(readings_base_.polyphonic.get(*b, 1)),
+                      readings_base_.strings.get(readings_base_.polyphonic.get(*b, 2))};
+  return std::nullopt;
 }
 
 std::optional<std::string> PinyinData::word_pinyin_of(std::string_view word) const {
-  if (const Polyphonic* p = polyphonic(word)) return p->pinyin;
+  if (const auto p = polyphonic(word)) return std::string(p->pinyin);
   std::string pinyin;
   if (!pinyin_from_readings(word, &pinyin, nullptr)) return std::nullopt;
   return pinyin;
@@ -305,7 +340,7 @@ void PinyinData::load_words(const std::string& path) {
     for (char& c : pinyin) c = text::ascii_lower(c);
     const size_t word_hash = bytes_hash(word);
     bool has_initials;
-    if (const Polyphonic* p = polyphonic(word, word_hash)) {
+    if (const auto p = polyphonic(word, word_hash)) {
       initials = p->initials;
       has_initials = true;
     } else {
@@ -322,6 +357,7 @@ void PinyinData::load_words(const std::string& path) {
     if (!entry) return;  // no real record is this long
     if (has_initials) by_initials_.add(arena_, initials, initials_hash, *entry);
     by_pinyin_.add(arena_, pinyin, pinyin_hash, *entry);
+    if (has_base_words()) drop_derived_listed(word, pinyin);
   });
   by_initials_.settle(arena_);
   by_pinyin_.settle(arena_);
@@ -331,13 +367,31 @@ bool PinyinData::register_word(std::string_view word, std::string_view code) {
   if (word.empty()) return false;
   std::string pinyin;
   std::string initials;
-  if (const Polyphonic* p = polyphonic(word)) {
+  if (const auto p = polyphonic(word)) {
     pinyin = p->pinyin;
     initials = p->initials;
   } else if (!pinyin_from_readings(word, &pinyin, &initials)) {
     return false;
   }
-  if (by_pinyin_.files(arena_, pinyin, word)) return false;
+  if (has_base_words()) {
+    // The image derived this word already, at the first code the base
+    // tables gave it: a code that sorts before that one is met first now.
+    const auto w = words_base_.word_id(word);
+    if (w && (words_base_.flags(*w) & WordsBase::kDerived) != 0) {
+      const auto entry = base_derived_entry(MapKind::pinyin, *w);
+      if (!entry) return false;  // dropped: a word list files it now
+      const std::string_view base_code =
+          words_base_.strings.get(base_map(MapKind::pinyin).code_of(*entry));
+      if (!(code < base_code)) return false;
+      remove_base_entry(MapKind::pinyin, *entry);
+      if (const auto e = base_derived_entry(MapKind::initials, *w))
+        remove_base_entry(MapKind::initials, *e);
+    } else if (files(MapKind::pinyin, pinyin, word)) {
+      return false;
+    }
+  } else if (by_pinyin_.files(arena_, pinyin, word)) {
+    return false;
+  }
   std::string scratch;
   const std::optional<WordMap::Entry> entry = make_entry(word, code, std::nullopt, scratch);
   if (!entry) return false;
@@ -351,7 +405,7 @@ bool PinyinData::add_user_phrase(std::string_view word, std::string_view pinyin)
   if (word.empty() || pinyin.empty()) return false;
   by_pinyin_.settle(arena_);
   by_initials_.settle(arena_);
-  if (by_pinyin_.files(arena_, pinyin, word)) return false;
+  if (files(MapKind::pinyin, pinyin, word)) return false;
   std::string scratch;
   const std::optional<WordMap::Entry> entry = make_entry(word, {}, std::nullopt, scratch);
   if (!entry) return false;
@@ -366,100 +420,38 @@ bool PinyinData::add_user_phrase(std::string_view word, std::string_view pinyin)
 
 void PinyinData::merge_words_from(const PinyinData& older) {
   if (&older == this) return;
-  merge_map(by_pinyin_, older.by_pinyin_, older.arena_);
-  merge_map(by_initials_, older.by_initials_, older.arena_);
+  merge_map(MapKind::pinyin, older);
+  merge_map(MapKind::initials, older);
+}
+
+void PinyinData::begin_derived() noexcept {
+  if (derived_from_ == UINT32_MAX) derived_from_ = next_id_;
 }
 
 void PinyinData::compact() {
   by_pinyin_.release_index(arena_);
   by_initials_.release_index(arena_);
+  begin_derived();
+  if (runtime_from_ == UINT32_MAX) runtime_from_ = next_id_;
 }
 
-void PinyinData::merge_map(WordMap& mine, const WordMap& theirs,
-                           const text::StringArena& their_arena) {
-  // The merged run is built here whole; a key index would go stale.
-  mine.release_index(arena_);
-  theirs.settle(their_arena);
-  if (theirs.sorted_.empty()) return;
-  const std::vector<WordMap::Entry>& m = mine.sorted_;
-  const std::vector<WordMap::Entry>& t = theirs.sorted_;
-  std::vector<WordMap::Entry> out;
-  out.reserve(m.size() + t.size());
+void PinyinData::merge_map(MapKind kind, const PinyinData& older) {
+  // The older instance's pairs, walked in key order as a list, so that pairs
+  // of an image under it count too.
+  const WordList theirs = kind == MapKind::pinyin ? older.all_words_by_pinyin()
+                                                  : older.all_words_by_initials();
+  if (theirs.empty()) return;
+  WordMap& mine = map(kind);
+  mine.settle(arena_);
   std::string scratch;
-  size_t i = 0;
-  size_t j = 0;
-  // Words under the key being merged, once the group is too long to scan.
-  std::unordered_set<std::string_view> seen;
-  while (j < t.size()) {
-    const std::string_view key = their_arena.view(t[j].key);
-    while (i < m.size() && arena_.view(m[i].key) < key) out.push_back(m[i++]);
-    const size_t group = out.size();
-    text::StrRef key_ref;
-    bool key_stored = false;
-    while (i < m.size() && arena_.view(m[i].key) == key) {
-      key_ref = m[i].key;
-      key_stored = true;
-      out.push_back(m[i++]);
-    }
-    bool use_set = false;
-    const auto present = [&](std::string_view w) {
-      if (!use_set && out.size() - group > 32) {
-        for (size_t k = group; k < out.size(); ++k) seen.insert(arena_.view(out[k].word()));
-        use_set = true;
-      }
-      if (use_set) return seen.count(w) != 0;
-      for (size_t k = group; k < out.size(); ++k)
-        if (arena_.view(out[k].word()) == w) return true;
-      return false;
-    };
-    for (; j < t.size() && their_arena.view(t[j].key) == key; ++j) {
-      const std::string_view word = their_arena.view(t[j].word());
-      if (present(word)) continue;
-      std::optional<WordMap::Entry> entry =
-          make_entry(word, their_arena.view(t[j].code()), std::nullopt, scratch);
-      if (!entry) continue;
-      if (!key_stored) {
-        key_ref = arena_.store(key);
-        key_stored = true;
-      }
-      entry->key = key_ref;
-      out.push_back(*entry);
-      if (use_set) seen.insert(arena_.view(entry->word()));
-    }
-    if (use_set) seen.clear();
-  }
-  while (i < m.size()) out.push_back(m[i++]);
-  out.shrink_to_fit();
-  mine.sorted_ = std::move(out);
-}
-
-WordMap::Range PinyinData::words_by_pinyin(std::string_view key) const noexcept {
-  return by_pinyin_.equal(arena_, key);
-}
-
-WordMap::Range PinyinData::words_by_initials(std::string_view key) const noexcept {
-  return by_initials_.equal(arena_, key);
-}
-
-WordMap::Range PinyinData::words_with_prefix(std::string_view prefix) const noexcept {
-  return by_pinyin_.prefixed(arena_, prefix);
-}
-
-WordMap::Range PinyinData::initials_with_prefix(std::string_view prefix) const noexcept {
-  return by_initials_.prefixed(arena_, prefix);
-}
-
-WordMap::Range PinyinData::all_words_by_pinyin() const noexcept {
-  return by_pinyin_.all(arena_);
-}
-
-std::span<const WordMap::Entry> PinyinData::pinyin_entries() const noexcept {
-  by_pinyin_.settle(arena_);
-  return by_pinyin_.sorted_;
-}
-
-WordMap::Range PinyinData::all_words_by_initials() const noexcept {
-  return by_initials_.all(arena_);
+  theirs.for_each([&](const WordRef& r) {
+    const WordView v = older.view(kind, r);
+    if (files(kind, v.key, v.word)) return;
+    std::optional<WordMap::Entry> entry = make_entry(v.word, v.code, std::nullopt, scratch);
+    if (!entry) return;
+    mine.index_pair(arena_, mine.add(arena_, v.key, *entry));
+  });
+  mine.settle(arena_);
 }
 
 }  // namespace wubi_pinyin::pinyin

@@ -2,22 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "image/image.h"
+#include "image/image_writer.h"
 #include "pinyin/id_table.h"
+#include "pinyin/pinyin_base.h"
 #include "text/string_arena.h"
 #include "text/string_hash.h"
 
 namespace wubi_pinyin::pinyin {
 
 // One (word, code) pair filed under a key of a word map, as views into the
-// PinyinData that holds it. The views stay valid for the life of that
-// PinyinData (also across later additions and moves).
+// PinyinData that holds it (or the image under it). The views stay valid for
+// the life of that PinyinData (also across later additions and moves).
 struct WordView {
   std::string_view key;
   std::string_view word;
@@ -26,78 +30,51 @@ struct WordView {
 
 // Reading override of a word: its full pinyin and its initials.
 struct Polyphonic {
-  std::string pinyin;
-  std::string initials;
+  std::string_view pinyin;
+  std::string_view initials;
+};
+
+// The two word maps.
+enum class MapKind : uint8_t { pinyin = 0, initials = 1 };
+
+// Identity of a word-map entry: a position in the image's map, or the id of
+// an entry filed since (ids never change, also when entries move).
+struct EntryId {
+  uint32_t index = 0;
+  bool base = false;
+  friend bool operator==(const EntryId&, const EntryId&) = default;
 };
 
 // Ordered map from a key (full pinyin or initials) to (word, code) pairs in
-// arrival order; keys compare by bytes.
+// arrival order; keys compare by bytes. It holds the pairs filed into one
+// PinyinData itself (a PinyinData over an image keeps the image's pairs
+// apart, see WordList).
 class WordMap {
  public:
-  // The word's bytes and then the code's are one string in the arena, so an
-  // entry is 16 bytes. A pair whose word and code together exceed 65535
-  // bytes cannot be filed.
+  // The word's bytes and then the code's are one string in the arena. A
+  // pair whose word and code together exceed 65535 bytes cannot be filed.
   struct Entry {
     text::StrRef key;
     uint32_t text = 0;  // arena position of the word; the code follows it
     uint16_t word_len = 0;
     uint16_t code_len = 0;
+    uint32_t id = 0;  // order of filing within the PinyinData
     [[nodiscard]] text::StrRef word() const noexcept { return {text, word_len}; }
     [[nodiscard]] text::StrRef code() const noexcept {
       return {static_cast<uint32_t>(text + word_len), code_len};
     }
   };
 
-  // A contiguous run of entries in key order (arrival order within a key).
-  // A range is valid until the next addition to its PinyinData; the views it
-  // yields stay valid for the life of the PinyinData.
-  class Range {
-   public:
-    class iterator {
-     public:
-      using value_type = WordView;
-      using difference_type = std::ptrdiff_t;
-      iterator() = default;
-      iterator(const text::StringArena* a, const Entry* e) : arena_(a), entry_(e) {}
-      WordView operator*() const noexcept {
-        return {arena_->view(entry_->key), arena_->view(entry_->word()),
-                arena_->view(entry_->code())};
-      }
-      iterator& operator++() noexcept {
-        ++entry_;
-        return *this;
-      }
-      iterator operator++(int) noexcept {
-        iterator old = *this;
-        ++entry_;
-        return old;
-      }
-      bool operator==(const iterator& o) const noexcept { return entry_ == o.entry_; }
-
-     private:
-      const text::StringArena* arena_ = nullptr;
-      const Entry* entry_ = nullptr;
-    };
-
-    Range() = default;
-    Range(const text::StringArena* a, const Entry* b, const Entry* e)
-        : arena_(a), begin_(b), end_(e) {}
-    [[nodiscard]] iterator begin() const noexcept { return {arena_, begin_}; }
-    [[nodiscard]] iterator end() const noexcept { return {arena_, end_}; }
-    [[nodiscard]] size_t size() const noexcept { return static_cast<size_t>(end_ - begin_); }
-    [[nodiscard]] bool empty() const noexcept { return begin_ == end_; }
-    [[nodiscard]] WordView operator[](size_t i) const noexcept {
-      return *iterator(arena_, begin_ + i);
-    }
-
-   private:
-    const text::StringArena* arena_ = nullptr;
-    const Entry* begin_ = nullptr;
-    const Entry* end_ = nullptr;
-  };
-
  private:
   friend class PinyinData;
+  friend class WordList;
+
+  // Positions [first, last) of the settled entries under one key / under
+  // keys that start with a prefix.
+  struct Span {
+    uint32_t first = 0;
+    uint32_t last = 0;
+  };
 
   // Handle of the stored key with these bytes, or nothing when no entry has
   // this key yet. Every distinct key is stored once and shared by its entries.
@@ -106,7 +83,7 @@ class WordMap {
   // Queues the pair of `e` under the key (storing the key when it is new;
   // e.key is ignored) and returns the index of the queued entry.
   uint32_t add(text::StringArena& arena, std::string_view key, Entry e);
-  // The same, given detail::hash_bytes(key).
+  // The same, given text::hash_bytes(key).
   uint32_t add(text::StringArena& arena, std::string_view key, size_t hash, Entry e);
   // Makes room for `n` more additions in one allocation per queue.
   void reserve(size_t n);
@@ -126,9 +103,11 @@ class WordMap {
   // Settles, then drops the key index (below) that bulk additions use.
   void release_index(const text::StringArena& arena);
 
-  [[nodiscard]] Range equal(const text::StringArena& arena, std::string_view key) const;
-  [[nodiscard]] Range prefixed(const text::StringArena& arena, std::string_view prefix) const;
-  [[nodiscard]] Range all(const text::StringArena& arena) const;
+  [[nodiscard]] Span equal(const text::StringArena& arena, std::string_view key) const;
+  [[nodiscard]] Span prefixed(const text::StringArena& arena, std::string_view prefix) const;
+  [[nodiscard]] Span all(const text::StringArena& arena) const;
+  // End of the run of entries sharing the key of entry `first`.
+  [[nodiscard]] uint32_t key_end(uint32_t first, uint32_t last) const noexcept;
 
   // Numbers every distinct key, from the entries there are now.
   void build_index(const text::StringArena& arena);
@@ -162,9 +141,90 @@ class WordMap {
   mutable std::vector<uint32_t> pending_key_;  // key number of each queued entry
 };
 
+class PinyinData;
+
+// One entry of a word map as a walk meets it.
+struct WordRef {
+  std::string_view key;
+  EntryId id;
+  uint32_t pos = 0;  // where its word and code are read: see PinyinData::view
+};
+
+// The entries of one key, or of every key that starts with a prefix, in the
+// order the word map holds them: keys in byte order, the pairs of a key in
+// arrival order. Over an image, a key's pairs are those of the image's word
+// lists, then those of the word lists read since, then the words derived
+// from the Wubi tables (the image's and those derived since, in the order
+// the derivation met them), then the phrases added at run time; the list is
+// made of runs of consecutive entries of either source. Valid until the
+// PinyinData next changes.
+class WordList {
+ public:
+  WordList() = default;
+
+  [[nodiscard]] size_t size() const noexcept { return size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+
+  // Calls f(const WordRef&) for every entry, in order.
+  template <class F>
+  void for_each(F&& f) const;
+
+  // The views of entry i (a walk from the start; meant for tests and short
+  // lists).
+  [[nodiscard]] WordView operator[](size_t i) const;
+
+  class iterator {
+   public:
+    using value_type = WordView;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const WordList* list, size_t run, size_t at) : list_(list), run_(run), at_(at) {}
+    WordView operator*() const;
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const noexcept { return run_ == o.run_ && at_ == o.at_; }
+
+   private:
+    const WordList* list_ = nullptr;
+    size_t run_ = 0;
+    size_t at_ = 0;
+  };
+  [[nodiscard]] iterator begin() const;
+  [[nodiscard]] iterator end() const { return {this, runs_.size(), 0}; }
+
+  // A run of consecutive entries: positions in the image's map (base) or in
+  // the PinyinData's own settled map; `key` is the image key of `first`.
+  struct Run {
+    bool base = false;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    uint32_t key = 0;
+  };
+
+ private:
+  friend class PinyinData;
+  [[nodiscard]] WordRef ref(const Run& run, uint32_t at, uint32_t& key) const;
+
+  const PinyinData* data_ = nullptr;
+  MapKind map_ = MapKind::pinyin;
+  std::vector<Run> runs_;
+  size_t size_ = 0;
+};
+
 // The pinyin lexicon: character readings, the syllable inventory, the word
 // maps by full pinyin and by initials, word frequencies and reading
 // overrides.
+//
+// An instance either holds everything itself (filled by its loaders) or
+// stands on a compiled image: the image supplies the readings, the syllables,
+// the overrides and, once attached, the word lexicon of the base
+// dictionaries; the loaders and additions then file on top of it what the
+// user's files and typing add, with exactly the results the same loads in
+// the same order would give without the image.
 //
 // Words filed by register_word() are queued and merged into the word maps by
 // the next lookup, so a long run of registrations costs no more than one bulk
@@ -175,6 +235,31 @@ class PinyinData {
   PinyinData() = default;
   PinyinData(PinyinData&&) noexcept = default;
   PinyinData& operator=(PinyinData&&) noexcept = default;
+
+  // ---- Images ----
+
+  // An instance with the readings, syllables and overrides of an image's
+  // early group.
+  [[nodiscard]] static PinyinData from_image(const image::Image& image);
+  // Adds the word lexicon of an image's late group (the instance must hold
+  // no words yet).
+  void attach_words(const image::Image& image);
+  // True when the words of an image are attached.
+  [[nodiscard]] bool has_base_words() const noexcept { return !words_base_.empty(); }
+  // Writes the readings (early group) and the word lexicon (late group) of
+  // an instance without an image, its loading finished (compact()). The
+  // stored weight of a (word, code) pair for the 86 and the 98 table, and
+  // whether each table lists the pair, come from `weigh`.
+  struct EntryWeight {
+    uint32_t w86 = 0;
+    uint32_t w98 = 0;
+    bool hit86 = false;
+    bool hit98 = false;
+  };
+  using WeighFn = std::function<EntryWeight(std::string_view word, std::string_view code)>;
+  void write_readings(image::ImageWriter& out, image::StringPoolWriter& strings) const;
+  void write_words(image::ImageWriter& out, image::StringPoolWriter& strings,
+                   const WeighFn& weigh) const;
 
   // ---- Loaders, in the order they run on a fresh instance ----
 
@@ -187,7 +272,9 @@ class PinyinData {
 
   // Files a Wubi word under its pinyin and initials (from the override or
   // the character readings). False when its pinyin cannot be formed or it is
-  // already filed under that pinyin.
+  // already filed under that pinyin. Over an image whose derived words
+  // include this word, the word is filed again only under a code that sorts
+  // before the image's (the derivation meets every word at its first code).
   bool register_word(std::string_view word, std::string_view code);
 
   // A phrase the user committed: filed with an empty code. False for an
@@ -200,16 +287,62 @@ class PinyinData {
   void merge_words_from(const PinyinData& older);
 
   // Ends bulk loading: merges what is queued and drops the indexes that
-  // only loading needs (the word maps' key indexes). Nothing observable
-  // changes; later additions are just placed one by one. derive_pinyin
-  // calls it once the derived words are filed.
+  // only loading needs (the word maps' key indexes). Pairs filed later are
+  // run-time additions. derive_pinyin calls it once the derived words are
+  // filed.
   void compact();
+  // Marks the start of the derived words (derive_pinyin calls it first).
+  void begin_derived() noexcept;
 
   // ---- Character readings and syllables ----
 
   [[nodiscard]] std::optional<std::string_view> char_reading(char32_t c) const noexcept;
   // Characters listed with a reading, in file order (empty when none).
-  [[nodiscard]] std::span<const char32_t> reading_chars(std::string_view reading) const noexcept;
+  class CharList {
+   public:
+    CharList() = default;
+    explicit CharList(std::span<const char32_t> own) : own_(own), size_(own.size()) {}
+    explicit CharList(image::U32Array base) : base_(base), size_(base.size()) {}
+    [[nodiscard]] size_t size() const noexcept { return size_; }
+    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    [[nodiscard]] char32_t operator[](size_t i) const noexcept {
+      return own_.empty() ? static_cast<char32_t>(base_[i]) : own_[i];
+    }
+
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = char32_t;
+      using difference_type = std::ptrdiff_t;
+      using pointer = const char32_t*;
+      using reference = char32_t;
+      iterator() = default;
+      iterator(const CharList* list, size_t i) : list_(list), i_(i) {}
+      char32_t operator*() const noexcept { return (*list_)[i_]; }
+      iterator& operator++() noexcept {
+        ++i_;
+        return *this;
+      }
+      iterator operator++(int) noexcept {
+        iterator old = *this;
+        ++i_;
+        return old;
+      }
+      bool operator==(const iterator& o) const noexcept { return i_ == o.i_; }
+
+     private:
+      const CharList* list_ = nullptr;
+      size_t i_ = 0;
+    };
+    [[nodiscard]] iterator begin() const noexcept { return {this, 0}; }
+    [[nodiscard]] iterator end() const noexcept { return {this, size_}; }
+
+   private:
+    std::span<const char32_t> own_;
+    image::U32Array base_;
+    size_t size_ = 0;
+  };
+  [[nodiscard]] CharList reading_chars(std::string_view reading) const noexcept;
   [[nodiscard]] bool has_reading(std::string_view reading) const noexcept;
   // Membership in the syllable inventory (readings and their canonical forms).
   [[nodiscard]] bool is_syllable(std::string_view piece) const noexcept;
@@ -217,21 +350,53 @@ class PinyinData {
   // ---- Words ----
 
   [[nodiscard]] std::optional<uint32_t> word_freq(std::string_view word) const noexcept;
-  [[nodiscard]] const Polyphonic* polyphonic(std::string_view word) const noexcept;
+  // The frequencies word lists gave this instance itself (over an image: the
+  // user's lists), by word.
+  [[nodiscard]] std::vector<std::pair<std::string_view, uint32_t>> own_word_freqs() const;
+  [[nodiscard]] std::optional<Polyphonic> polyphonic(std::string_view word) const noexcept;
   // Full pinyin of a word: the override, "" for the empty word, or the
   // readings of its characters joined; nothing when a reading is missing.
   [[nodiscard]] std::optional<std::string> word_pinyin_of(std::string_view word) const;
 
-  [[nodiscard]] WordMap::Range words_by_pinyin(std::string_view key) const noexcept;
-  [[nodiscard]] WordMap::Range words_by_initials(std::string_view key) const noexcept;
+  [[nodiscard]] WordList words_by_pinyin(std::string_view key) const;
+  [[nodiscard]] WordList words_by_initials(std::string_view key) const;
   // Pairs of every full-pinyin key that starts with the prefix, keys in byte
   // order; empty for an empty prefix.
-  [[nodiscard]] WordMap::Range words_with_prefix(std::string_view prefix) const noexcept;
+  [[nodiscard]] WordList words_with_prefix(std::string_view prefix) const;
   // The same walk over the initials map.
-  [[nodiscard]] WordMap::Range initials_with_prefix(std::string_view prefix) const noexcept;
-  // Every pair of the full-pinyin map, keys in byte order.
-  [[nodiscard]] WordMap::Range all_words_by_pinyin() const noexcept;
-  [[nodiscard]] WordMap::Range all_words_by_initials() const noexcept;
+  [[nodiscard]] WordList initials_with_prefix(std::string_view prefix) const;
+  // Every pair of each map, keys in byte order.
+  [[nodiscard]] WordList all_words_by_pinyin() const;
+  [[nodiscard]] WordList all_words_by_initials() const;
+  // True when some full-pinyin key starts with the prefix.
+  [[nodiscard]] bool any_word_with_prefix(std::string_view prefix) const;
+
+  // The views of an entry met by a walk.
+  [[nodiscard]] WordView view(MapKind map, const WordRef& ref) const noexcept;
+
+  // ---- What the word index and the weights need ----
+
+  // The image's word lexicon (empty without one).
+  [[nodiscard]] const WordsBase& base_words() const noexcept { return words_base_; }
+  // Entries of the image's maps that no longer count (derived words filed
+  // again since, or whose word a later word list files under the same key),
+  // ascending.
+  [[nodiscard]] const std::vector<uint32_t>& removed(MapKind map) const noexcept {
+    return removed_[static_cast<int>(map)];
+  }
+  // Every entry filed into this instance itself, in key order of its map.
+  [[nodiscard]] std::span<const WordMap::Entry> own_entries(MapKind map) const;
+  // The first image entry of a word in a map that still counts (entries are
+  // laid out in key order), and the text of the image key holding an entry.
+  [[nodiscard]] std::optional<uint32_t> first_base_entry(MapKind map, uint32_t word) const;
+  [[nodiscard]] std::string_view base_key_of(MapKind map, uint32_t entry) const noexcept;
+  // Whether an image entry came from the word lists (else it was derived),
+  // and whether an own entry did.
+  [[nodiscard]] bool base_is_listed(MapKind map, uint32_t entry) const noexcept;
+  [[nodiscard]] bool own_is_listed(uint32_t id) const noexcept { return id < derived_from_; }
+  [[nodiscard]] std::string_view text_of(text::StrRef r) const noexcept { return arena_.view(r); }
+  // Number of entries filed into this instance so far (the next id).
+  [[nodiscard]] uint32_t own_entry_count() const noexcept { return next_id_; }
 
   // ---- Segmentation of typed ASCII pinyin ----
 
@@ -245,19 +410,9 @@ class PinyinData {
   // Up to 16 initials patterns, ascending.
   [[nodiscard]] std::vector<std::string> initials_patterns(std::string_view input) const;
 
-  // Resolves a handle stored by this instance (the word index keeps them).
-  [[nodiscard]] std::string_view text_of(text::StrRef r) const noexcept { return arena_.view(r); }
-  // The handles behind all_words_by_pinyin(), in the same order.
-  [[nodiscard]] std::span<const WordMap::Entry> pinyin_entries() const noexcept;
-  // Start of the byte chunk numbered `chunk` (the upper 16 bits of a
-  // handle's position); the chunk must exist, as it does for any handle the
-  // instance gave out. Chunks never move, so a compact index can keep these
-  // and resolve handles without the instance.
-  [[nodiscard]] const char* chunk_start(uint32_t chunk) const noexcept {
-    return arena_.view(text::StrRef{chunk << 16, 1}).data();
-  }
-
  private:
+  friend class WordList;
+
   // A word with a frequency from a word list; its bytes are those of the
   // pair that first gave it one.
   struct WordRecord {
@@ -274,7 +429,8 @@ class PinyinData {
   };
   struct PolyphonicRecord {
     text::StrRef word;
-    Polyphonic reading;
+    text::StrRef pinyin;
+    text::StrRef initials;
   };
 
   [[nodiscard]] uint32_t find_word(std::string_view word) const;
@@ -287,7 +443,8 @@ class PinyinData {
   std::optional<WordMap::Entry> make_entry(std::string_view word, size_t hash,
                                            std::string_view code, std::optional<uint32_t> freq,
                                            std::string& scratch);
-  [[nodiscard]] const Polyphonic* polyphonic(std::string_view word, size_t hash) const noexcept;
+  [[nodiscard]] std::optional<Polyphonic> polyphonic(std::string_view word,
+                                                     size_t hash) const noexcept;
   [[nodiscard]] const CharRecord* find_char(char32_t c) const;
   [[nodiscard]] uint32_t find_reading(std::string_view reading) const noexcept;
   void add_syllable(std::string_view s);
@@ -295,7 +452,46 @@ class PinyinData {
   // a character has none or an empty one.
   bool pinyin_from_readings(std::string_view word, std::string* pinyin,
                             std::string* initials) const;
-  void merge_map(WordMap& mine, const WordMap& theirs, const text::StringArena& their_arena);
+  void merge_map(MapKind kind, const PinyinData& older);
+
+  // ---- Word maps over an image ----
+
+  [[nodiscard]] WordMap& map(MapKind kind) noexcept {
+    return kind == MapKind::pinyin ? by_pinyin_ : by_initials_;
+  }
+  [[nodiscard]] const WordMap& map(MapKind kind) const noexcept {
+    return kind == MapKind::pinyin ? by_pinyin_ : by_initials_;
+  }
+  [[nodiscard]] const WordMapBase& base_map(MapKind kind) const noexcept {
+    return words_base_.maps[static_cast<int>(kind)];
+  }
+  // The image key with these bytes.
+  [[nodiscard]] std::optional<uint32_t> base_key(MapKind kind, std::string_view key) const;
+  // Image keys [first, last) that start with the prefix.
+  [[nodiscard]] std::pair<uint32_t, uint32_t> base_prefixed(MapKind kind,
+                                                            std::string_view prefix) const;
+  [[nodiscard]] std::string_view base_key_text(MapKind kind, uint32_t k) const noexcept;
+  // The list of image keys [kfirst, klast) and own entries [ofirst, olast).
+  [[nodiscard]] WordList make_list(MapKind kind, uint32_t kfirst, uint32_t klast,
+                                   WordMap::Span own) const;
+  // Appends the runs of one key present in the image and/or among the own
+  // entries (an empty own span for a key only the image has).
+  void add_key_runs(MapKind kind, uint32_t k, bool in_base, WordMap::Span own,
+                    std::vector<WordList::Run>& runs) const;
+  // Appends the image entries [first, last) minus the removed ones.
+  void add_base_runs(MapKind kind, uint32_t first, uint32_t last, uint32_t key,
+                     std::vector<WordList::Run>& runs) const;
+  // True when the word is filed under the key (image and own entries).
+  [[nodiscard]] bool files(MapKind kind, std::string_view key, std::string_view word) const;
+  // The image key holding an entry.
+  [[nodiscard]] uint32_t base_key_index(MapKind kind, uint32_t entry) const noexcept;
+  // The derived image entry of a word in a map, if it has one that counts.
+  [[nodiscard]] std::optional<uint32_t> base_derived_entry(MapKind kind, uint32_t word) const;
+  void remove_base_entry(MapKind kind, uint32_t entry);
+  // Drops the image's derived entries of the word when a word list now files
+  // it under the same full pinyin (the derivation would not have filed it).
+  void drop_derived_listed(std::string_view word, std::string_view pinyin);
+  [[nodiscard]] std::string_view entry_code(MapKind kind, const WordRef& ref) const noexcept;
 
   text::StringArena arena_;
   // Characters of the Basic Multilingual Plane (all but the rarest) are
@@ -317,6 +513,74 @@ class PinyinData {
   detail::IdTable polyphonic_ids_;
   WordMap by_pinyin_;
   WordMap by_initials_;
+
+  // The image under this instance, if any.
+  ReadingsBase readings_base_;
+  WordsBase words_base_;
+  image::ImagePtr keep_readings_;
+  image::ImagePtr keep_words_;
+  std::vector<uint32_t> removed_[2];
+  // Entry ids: those below derived_from_ came from word lists, those from
+  // derived_from_ below runtime_from_ were derived, the rest were added at
+  // run time.
+  uint32_t next_id_ = 0;
+  uint32_t derived_from_ = UINT32_MAX;
+  uint32_t runtime_from_ = UINT32_MAX;
 };
+
+// ---- WordList walks ----
+
+inline WordRef WordList::ref(const Run& run, uint32_t at, uint32_t& key) const {
+  WordRef r;
+  r.pos = at;
+  if (run.base) {
+    const WordMapBase& m = data_->base_map(map_);
+    while (key + 1 < m.keys.size() && m.key_first(key + 1) <= at) ++key;
+    r.key = data_->base_key_text(map_, key);
+    r.id = {at, true};
+  } else {
+    const WordMap::Entry& e = data_->map(map_).sorted_[at];
+    r.key = data_->arena_.view(e.key);
+    r.id = {e.id, false};
+  }
+  return r;
+}
+
+template <class F>
+void WordList::for_each(F&& f) const {
+  for (const Run& run : runs_) {
+    uint32_t key = run.key;
+    if (run.base) {
+      const WordMapBase& m = data_->base_map(map_);
+      uint32_t key_end = m.key_first(key) + m.key_count(key);
+      WordRef r;
+      r.key = data_->base_key_text(map_, key);
+      for (uint32_t at = run.first; at < run.last; ++at) {
+        if (at >= key_end) {
+          while (key + 1 < m.keys.size() && m.key_first(key + 1) <= at) ++key;
+          key_end = m.key_first(key) + m.key_count(key);
+          r.key = data_->base_key_text(map_, key);
+        }
+        r.pos = at;
+        r.id = {at, true};
+        f(static_cast<const WordRef&>(r));
+      }
+    } else {
+      const std::vector<WordMap::Entry>& own = data_->map(map_).sorted_;
+      WordRef r;
+      text::StrRef last_key{UINT32_MAX, 0};
+      for (uint32_t at = run.first; at < run.last; ++at) {
+        const WordMap::Entry& e = own[at];
+        if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
+          last_key = e.key;
+          r.key = data_->arena_.view(e.key);
+        }
+        r.pos = at;
+        r.id = {e.id, false};
+        f(static_cast<const WordRef&>(r));
+      }
+    }
+  }
+}
 
 }  // namespace wubi_pinyin::pinyin

@@ -26,7 +26,7 @@ constexpr size_t kFewAdditions = 16;
 
 // Keys are stored once each, so a key's position identifies it.
 [[nodiscard]] size_t pair_hash(text::StrRef key, std::string_view word) noexcept {
-  return detail::mix_bits(key.pos) ^ detail::hash_bytes(word);
+  return text::mix_bits(key.pos) ^ text::hash_bytes(word);
 }
 
 [[nodiscard]] bool same_key(text::StrRef a, text::StrRef b) noexcept {
@@ -65,7 +65,7 @@ void release(std::vector<T>& v) noexcept {
 // ---- Key index ----
 
 uint32_t WordMap::find_key_id(const text::StringArena& arena, std::string_view key) const {
-  return key_ids_.find(detail::hash_bytes(key),
+  return key_ids_.find(text::hash_bytes(key),
                        [&](uint32_t id) { return arena.view(keys_[id].key) == key; });
 }
 
@@ -76,7 +76,7 @@ void WordMap::build_index(const text::StringArena& arena) {
     size_t j = i + 1;
     while (j < sorted_.size() && same_key(sorted_[j].key, sorted_[i].key)) ++j;
     keys_.push_back({sorted_[i].key, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)});
-    key_ids_.insert(detail::hash_bytes(arena.view(sorted_[i].key)), id);
+    key_ids_.insert(text::hash_bytes(arena.view(sorted_[i].key)), id);
     order_.push_back(id);
     i = j;
   }
@@ -85,7 +85,7 @@ void WordMap::build_index(const text::StringArena& arena) {
   // become visible to files() like those of index_pair().
   for (uint32_t i = 0; i < pending_.size(); ++i) {
     const std::string_view key = arena.view(pending_[i].key);
-    pending_key_.push_back(number_key(arena, key, detail::hash_bytes(key), pending_[i].key));
+    pending_key_.push_back(number_key(arena, key, text::hash_bytes(key), pending_[i].key));
     index_pair(arena, i);
   }
 }
@@ -125,7 +125,7 @@ std::optional<text::StrRef> WordMap::find_key(const text::StringArena& arena,
 }
 
 uint32_t WordMap::add(text::StringArena& arena, std::string_view key, Entry e) {
-  return add(arena, key, detail::hash_bytes(key), e);
+  return add(arena, key, text::hash_bytes(key), e);
 }
 
 uint32_t WordMap::add(text::StringArena& arena, std::string_view key, size_t hash, Entry e) {
@@ -264,27 +264,33 @@ void WordMap::settle(const text::StringArena& arena) const {
 
 // ---- Lookups ----
 
-WordMap::Range WordMap::equal(const text::StringArena& arena, std::string_view key) const {
+WordMap::Span WordMap::equal(const text::StringArena& arena, std::string_view key) const {
   settle(arena);
   const auto [first, last] = std::equal_range(sorted_.begin(), sorted_.end(), key, KeyLess{&arena});
-  return {&arena, sorted_.data() + (first - sorted_.begin()),
-          sorted_.data() + (last - sorted_.begin())};
+  return {static_cast<uint32_t>(first - sorted_.begin()),
+          static_cast<uint32_t>(last - sorted_.begin())};
 }
 
-WordMap::Range WordMap::prefixed(const text::StringArena& arena, std::string_view prefix) const {
+WordMap::Span WordMap::prefixed(const text::StringArena& arena, std::string_view prefix) const {
   if (prefix.empty()) return {};
   settle(arena);
   const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), prefix, KeyLess{&arena});
   // Keys that start with the prefix are the first ones from the lower bound.
   const auto last = std::partition_point(
       first, sorted_.end(), [&](const Entry& e) { return arena.view(e.key).starts_with(prefix); });
-  return {&arena, sorted_.data() + (first - sorted_.begin()),
-          sorted_.data() + (last - sorted_.begin())};
+  return {static_cast<uint32_t>(first - sorted_.begin()),
+          static_cast<uint32_t>(last - sorted_.begin())};
 }
 
-WordMap::Range WordMap::all(const text::StringArena& arena) const {
+WordMap::Span WordMap::all(const text::StringArena& arena) const {
   settle(arena);
-  return {&arena, sorted_.data(), sorted_.data() + sorted_.size()};
+  return {0, static_cast<uint32_t>(sorted_.size())};
+}
+
+uint32_t WordMap::key_end(uint32_t first, uint32_t last) const noexcept {
+  uint32_t end = first + 1;
+  while (end < last && same_key(sorted_[end].key, sorted_[first].key)) ++end;
+  return end;
 }
 
 }  // namespace wubi_pinyin::pinyin

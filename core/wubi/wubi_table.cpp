@@ -124,6 +124,9 @@ bool WubiTable::add(std::string_view word, std::string_view code) {
   if (text::is_single_char(word)) apply_full_code(text::first_char(word), code_ref, kAddWeight);
   for (auto it = lo; it != hi; ++it)
     if (arena_.view(it->word) == word) return false;
+  const auto [blo, bhi] = base_equal(lowered);
+  for (size_t i = blo; i < bhi; ++i)
+    if (base_.strings.get(base_.entries.get(i, 1)) == word) return false;
   const text::StrRef word_ref = arena_.store(word);
   if (word_ref.len == 0) return false;
   entries_.insert(hi, Entry{code_ref, word_ref, kAddWeight});
@@ -146,6 +149,9 @@ std::vector<std::pair<std::string, std::string>> WubiTable::import_entries(
         const auto [lo, hi] = std::equal_range(entries_.begin(), entries_.end(), code, less);
         for (auto it = lo; it != hi; ++it)
           if (arena_.view(it->word) == word) return;
+        const auto [blo, bhi] = base_equal(code);
+        for (size_t i = blo; i < bhi; ++i)
+          if (base_.strings.get(base_.entries.get(i, 1)) == word) return;
         key.assign(code);
         key.push_back('\t');
         key.append(word);
@@ -163,7 +169,7 @@ std::vector<std::pair<std::string, std::string>> WubiTable::import_entries(
 }
 
 WubiTable::Range WubiTable::prefix(std::string_view code) const noexcept {
-  if (code.empty()) return {this, nullptr, nullptr};
+  if (code.empty()) return {};
   const Entry* first = entries_.data();
   const Entry* last = first + entries_.size();
   const Entry* lo = std::lower_bound(first, last, code, CodeLess{arena_});
@@ -175,37 +181,112 @@ WubiTable::Range WubiTable::prefix(std::string_view code) const noexcept {
   size_t bound = 1;
   while (bound < rest && starts(lo[bound])) bound *= 2;
   const Entry* hi = std::partition_point(lo + bound / 2, lo + std::min(bound, rest), starts);
-  return {this, lo, hi};
+  const auto [blo, bhi] = base_prefixed(code);
+  return {this, blo, bhi, lo, hi};
 }
 
 WubiTable::Range WubiTable::by_code(std::string_view code) const noexcept {
   const Entry* first = entries_.data();
   const Entry* last = first + entries_.size();
   const auto [lo, hi] = std::equal_range(first, last, code, CodeLess{arena_});
-  return {this, lo, hi};
+  const auto [blo, bhi] = base_equal(code);
+  return {this, blo, bhi, lo, hi};
 }
 
 WubiTable::Range WubiTable::all() const noexcept {
-  return {this, entries_.data(), entries_.data() + entries_.size()};
+  return {this, 0, base_.entries.size(), entries_.data(), entries_.data() + entries_.size()};
+}
+
+std::pair<size_t, size_t> WubiTable::base_equal(std::string_view code) const noexcept {
+  size_t lo = 0, hi = base_.entries.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (base_code(mid) < code)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  size_t end = lo;
+  hi = base_.entries.size();
+  while (end < hi) {
+    const size_t mid = end + (hi - end) / 2;
+    if (base_code(mid) <= code)
+      end = mid + 1;
+    else
+      hi = mid;
+  }
+  return {lo, end};
+}
+
+std::pair<size_t, size_t> WubiTable::base_prefixed(std::string_view code) const noexcept {
+  const size_t n = base_.entries.size();
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (base_code(mid) < code)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  size_t end = lo;
+  hi = n;
+  while (end < hi) {
+    const size_t mid = end + (hi - end) / 2;
+    if (base_code(mid).starts_with(code))
+      end = mid + 1;
+    else
+      hi = mid;
+  }
+  return {lo, end};
+}
+
+bool WubiTable::holds(std::string_view word, std::string_view code) const noexcept {
+  for (const Match m : by_code(code))
+    if (m.word == word) return true;
+  return false;
+}
+
+std::optional<std::pair<std::string_view, uint32_t>> WubiTable::base_full_code(
+    char32_t c) const noexcept {
+  size_t lo = 0, hi = base_.full_codes.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (base_.full_codes.get(mid, 0) < static_cast<uint32_t>(c))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == base_.full_codes.size() || base_.full_codes.get(lo, 0) != static_cast<uint32_t>(c))
+    return std::nullopt;
+  const std::string_view code = base_.strings.get(base_.full_codes.get(lo, 1));
+  if (code.empty()) return std::nullopt;
+  return std::pair{code, base_.full_codes.get(lo, 2)};
 }
 
 std::optional<std::string_view> WubiTable::full_code(char32_t c) const noexcept {
-  const FullCode* f = full_code_.find(c);
-  if (!f) return std::nullopt;
-  return arena_.view(f->code);
+  if (const FullCode* f = full_code_.find(c)) return arena_.view(f->code);
+  if (const auto b = base_full_code(c)) return b->first;
+  return std::nullopt;
 }
 
 std::optional<uint32_t> WubiTable::full_code_weight(char32_t c) const noexcept {
-  const FullCode* f = full_code_.find(c);
-  if (!f) return std::nullopt;
-  return f->weight;
+  if (const FullCode* f = full_code_.find(c)) return f->weight;
+  if (const auto b = base_full_code(c)) return b->second;
+  return std::nullopt;
 }
 
 void WubiTable::apply_full_code(char32_t c, text::StrRef code, uint32_t weight) {
   FullCode& f = full_code_.find_or_insert(c);
   if (f.code.len == 0) {
-    f = FullCode{code, weight};
-    return;
+    // A character met for the first time since the base starts from the
+    // base's full code, as if the base's records had been filed just before.
+    const auto b = base_full_code(c);
+    const text::StrRef base_code = b ? arena_.store(b->first) : text::StrRef{};
+    if (base_code.len == 0) {
+      f = FullCode{code, weight};
+      return;
+    }
+    f = FullCode{base_code, b->second};
   }
   // The longest code wins; among codes of one length a strictly higher
   // weight wins, so on equal weight the earlier code stays.
@@ -277,6 +358,35 @@ void WubiTable::merge_pending(std::vector<Entry>& pending, bool sorted) {
   }
   pending = {};
   trim_capacity();
+}
+
+WubiTable WubiTable::from_image(image::ImagePtr keep, std::string_view strings,
+                                std::string_view entries, std::string_view full_codes) {
+  WubiTable t;
+  t.keep_ = std::move(keep);
+  t.base_.strings = image::StringPool(strings);
+  t.base_.entries = image::RecordArray(entries, 3);
+  t.base_.full_codes = image::RecordArray(full_codes, 3);
+  return t;
+}
+
+void WubiTable::write_image(image::StringPoolWriter& strings, std::string& entries,
+                            std::string& full_codes) const {
+  for (const Match m : all()) {
+    image::put_u32(entries, strings.add(m.code));
+    image::put_u32(entries, strings.add(m.word));
+    image::put_u32(entries, m.weight);
+  }
+  // The characters in ascending order, so the base is searched by bisection.
+  std::vector<std::pair<char32_t, FullCode>> codes;
+  full_code_.for_each([&](char32_t c, const FullCode& f) { codes.emplace_back(c, f); });
+  std::sort(codes.begin(), codes.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [c, f] : codes) {
+    image::put_u32(full_codes, static_cast<uint32_t>(c));
+    image::put_u32(full_codes, strings.add(arena_.view(f.code)));
+    image::put_u32(full_codes, f.weight);
+  }
 }
 
 void WubiTable::trim_capacity() {

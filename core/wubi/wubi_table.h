@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "image/image.h"
+#include "image/image_writer.h"
 #include "text/string_arena.h"
 
 namespace wubi_pinyin::wubi {
@@ -32,8 +34,11 @@ class WubiTable {
     uint32_t weight;
   };
 
-  // A contiguous run of entries (codes ascending, arrival order within one
-  // code). Valid until the table next changes.
+  // The entries of a run of codes, in code order; entries of one code in
+  // stored order. They come from two sorted runs, the base table of a
+  // compiled image and the entries filed since (user words), merged on the
+  // fly: within one code the base entries come first, as they were filed
+  // first. Valid until the table next changes.
   class Range {
    public:
     class iterator {
@@ -41,41 +46,92 @@ class WubiTable {
       using value_type = Match;
       using difference_type = std::ptrdiff_t;
       iterator() = default;
-      iterator(const WubiTable* t, const Entry* e) : table_(t), entry_(e) {}
-      Match operator*() const noexcept { return table_->match(*entry_); }
+      iterator(const WubiTable* t, size_t b, size_t b_end, const Entry* o, const Entry* o_end)
+          : table_(t), base_(b), base_end_(b_end), owned_(o), owned_end_(o_end) {
+        pick();
+      }
+      Match operator*() const noexcept {
+        return from_base_ ? table_->base_match(base_) : table_->match(*owned_);
+      }
       iterator& operator++() noexcept {
-        ++entry_;
+        if (from_base_)
+          ++base_;
+        else
+          ++owned_;
+        pick();
         return *this;
       }
       iterator operator++(int) noexcept {
         iterator old = *this;
-        ++entry_;
+        ++*this;
         return old;
       }
-      bool operator==(const iterator& o) const noexcept { return entry_ == o.entry_; }
+      bool operator==(const iterator& o) const noexcept {
+        return base_ == o.base_ && owned_ == o.owned_;
+      }
 
      private:
+      // Which run the next entry comes from.
+      void pick() noexcept {
+        const bool base_left = base_ < base_end_;
+        const bool owned_left = owned_ < owned_end_;
+        from_base_ = base_left && (!owned_left || table_->base_code(base_) <=
+                                                      table_->arena_.view(owned_->code));
+      }
+
       const WubiTable* table_ = nullptr;
-      const Entry* entry_ = nullptr;
+      size_t base_ = 0;
+      size_t base_end_ = 0;
+      const Entry* owned_ = nullptr;
+      const Entry* owned_end_ = nullptr;
+      bool from_base_ = false;
     };
 
     Range() = default;
-    Range(const WubiTable* t, const Entry* b, const Entry* e) : table_(t), begin_(b), end_(e) {}
-    [[nodiscard]] iterator begin() const noexcept { return {table_, begin_}; }
-    [[nodiscard]] iterator end() const noexcept { return {table_, end_}; }
-    [[nodiscard]] size_t size() const noexcept { return static_cast<size_t>(end_ - begin_); }
-    [[nodiscard]] bool empty() const noexcept { return begin_ == end_; }
-    [[nodiscard]] Match operator[](size_t i) const noexcept { return table_->match(begin_[i]); }
+    Range(const WubiTable* t, size_t bb, size_t be, const Entry* ob, const Entry* oe)
+        : table_(t), base_begin_(bb), base_end_(be), owned_begin_(ob), owned_end_(oe) {}
+    [[nodiscard]] iterator begin() const noexcept {
+      return {table_, base_begin_, base_end_, owned_begin_, owned_end_};
+    }
+    [[nodiscard]] iterator end() const noexcept {
+      return {table_, base_end_, base_end_, owned_end_, owned_end_};
+    }
+    [[nodiscard]] size_t size() const noexcept {
+      return (base_end_ - base_begin_) + static_cast<size_t>(owned_end_ - owned_begin_);
+    }
+    [[nodiscard]] bool empty() const noexcept { return size() == 0; }
+    // Entry i in the range's order (a walk when both runs are present).
+    [[nodiscard]] Match operator[](size_t i) const noexcept {
+      if (owned_begin_ == owned_end_) return table_->base_match(base_begin_ + i);
+      if (base_begin_ == base_end_) return table_->match(owned_begin_[i]);
+      auto it = begin();
+      while (i-- > 0) ++it;
+      return *it;
+    }
 
    private:
     const WubiTable* table_ = nullptr;
-    const Entry* begin_ = nullptr;
-    const Entry* end_ = nullptr;
+    size_t base_begin_ = 0;
+    size_t base_end_ = 0;
+    const Entry* owned_begin_ = nullptr;
+    const Entry* owned_end_ = nullptr;
   };
 
   WubiTable() = default;
   WubiTable(WubiTable&&) noexcept = default;
   WubiTable& operator=(WubiTable&&) noexcept = default;
+
+  // A table whose base is a table compiled into an image (the sections
+  // `entries` and `full_codes`, strings in `strings`); later loads and
+  // additions go on top of it, exactly as if they followed the base's
+  // records. `keep` holds the image's bytes for the life of the table.
+  [[nodiscard]] static WubiTable from_image(image::ImagePtr keep, std::string_view strings,
+                                            std::string_view entries,
+                                            std::string_view full_codes);
+  // Writes what this table holds into image sections (a table without a
+  // base, as the compiler builds it).
+  void write_image(image::StringPoolWriter& strings, std::string& entries,
+                   std::string& full_codes) const;
 
   // Files every record of a dictionary file (word, code, optional weight;
   // a missing weight is 0). A file that cannot be opened changes nothing.
@@ -106,7 +162,7 @@ class WubiTable {
   [[nodiscard]] std::optional<std::string_view> full_code(char32_t c) const noexcept;
   [[nodiscard]] std::optional<uint32_t> full_code_weight(char32_t c) const noexcept;
 
-  [[nodiscard]] size_t size() const noexcept { return entries_.size(); }
+  [[nodiscard]] size_t size() const noexcept { return base_.entries.size() + entries_.size(); }
 
   [[nodiscard]] Match match(const Entry& e) const noexcept {
     return {arena_.view(e.code), arena_.view(e.word), e.weight};
@@ -127,6 +183,12 @@ class WubiTable {
     // The value of `c`, inserted with an empty code when absent; the caller
     // sets a code at once.
     FullCode& find_or_insert(char32_t c);
+    // Calls f(character, value) for every stored character.
+    template <class F>
+    void for_each(F&& f) const {
+      for (const Slot& s : slots_)
+        if (s.value.code.len != 0) f(s.key, s.value);
+    }
 
    private:
     struct Slot {
@@ -140,6 +202,28 @@ class WubiTable {
     size_t count_ = 0;
   };
 
+  // The base table of an image: entries (code, word, weight) sorted like
+  // entries_, and (character, code, weight) sorted by character.
+  struct Base {
+    image::StringPool strings;
+    image::RecordArray entries;
+    image::RecordArray full_codes;
+  };
+  [[nodiscard]] std::string_view base_code(size_t i) const noexcept {
+    return base_.strings.get(base_.entries.get(i, 0));
+  }
+  [[nodiscard]] Match base_match(size_t i) const noexcept {
+    return {base_code(i), base_.strings.get(base_.entries.get(i, 1)), base_.entries.get(i, 2)};
+  }
+  // The base entries filed under exactly `code` / under codes starting with it.
+  [[nodiscard]] std::pair<size_t, size_t> base_equal(std::string_view code) const noexcept;
+  [[nodiscard]] std::pair<size_t, size_t> base_prefixed(std::string_view code) const noexcept;
+  // True when the word stands under the code, in the base or since.
+  [[nodiscard]] bool holds(std::string_view word, std::string_view code) const noexcept;
+  // The full code the base gives a character.
+  [[nodiscard]] std::optional<std::pair<std::string_view, uint32_t>> base_full_code(
+      char32_t c) const noexcept;
+
   void apply_full_code(char32_t c, text::StrRef code, uint32_t weight);
   // Files records gathered in arrival order into the sorted entries, behind
   // the entries of equal code already there. `sorted` tells that the records
@@ -149,8 +233,12 @@ class WubiTable {
   // than the file held.
   void trim_capacity();
 
+  Base base_;
+  image::ImagePtr keep_;
   text::StringArena arena_;
   std::vector<Entry> entries_;  // sorted by code bytes, stable in arrival order
+  // Full codes set since the base (a character found here is not looked up
+  // in the base).
   FullCodeMap full_code_;
 };
 

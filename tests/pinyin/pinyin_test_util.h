@@ -13,7 +13,7 @@ namespace quvo_test {
 // (key, word, code) of every pair of a range, copied out.
 using Pair = std::tuple<std::string, std::string, std::string>;
 
-inline std::vector<Pair> pairs_of(wubi_pinyin::pinyin::WordMap::Range range) {
+inline std::vector<Pair> pairs_of(const wubi_pinyin::pinyin::WordList& range) {
   std::vector<Pair> out;
   for (const wubi_pinyin::pinyin::WordView v : range)
     out.emplace_back(std::string(v.key), std::string(v.word), std::string(v.code));
@@ -21,7 +21,7 @@ inline std::vector<Pair> pairs_of(wubi_pinyin::pinyin::WordMap::Range range) {
 }
 
 // The words of a range, in order.
-inline std::vector<std::string> words_of(wubi_pinyin::pinyin::WordMap::Range range) {
+inline std::vector<std::string> words_of(const wubi_pinyin::pinyin::WordList& range) {
   std::vector<std::string> out;
   for (const wubi_pinyin::pinyin::WordView v : range) out.emplace_back(v.word);
   return out;

@@ -123,14 +123,14 @@ TEST(PinyinWords, OverrideFile) {
       {"绿色", "lǜse", "ls"},
   };
   for (const auto& c : cases) {
-    const auto* p = d.polyphonic(c.word);
-    ASSERT_NE(p, nullptr) << c.word;
+    const auto p = d.polyphonic(c.word);
+    ASSERT_TRUE(p.has_value()) << c.word;
     EXPECT_EQ(p->pinyin, c.pinyin);
     EXPECT_EQ(p->initials, c.initials);
     EXPECT_EQ(d.word_pinyin_of(c.word), c.pinyin);
   }
-  EXPECT_EQ(d.polyphonic("单"), nullptr);
-  EXPECT_EQ(d.polyphonic("行"), nullptr);
+  EXPECT_FALSE(d.polyphonic("单").has_value());
+  EXPECT_FALSE(d.polyphonic("行").has_value());
   // The override gives the initials; without one they come from the first
   // readings, whatever the word list's pinyin says.
   EXPECT_EQ(words_of(d.words_by_initials("hz")), (Words{"行长"}));
@@ -396,7 +396,7 @@ TEST(PinyinWords, HostileWordFiles) {
   for (const auto& c : cases) {
     const PinyinData d = make_lexicon(dir, kReadings, c.overrides, {c.list});
     EXPECT_EQ(pairs_of(d.words_by_pinyin("nihao")), (Pairs{{"nihao", "你好", "wqvb"}})) << c.name;
-    ASSERT_NE(d.polyphonic("银行"), nullptr) << c.name;
+    ASSERT_TRUE(d.polyphonic("银行").has_value()) << c.name;
     EXPECT_EQ(d.polyphonic("银行")->pinyin, "yinhang") << c.name;
   }
   // A word and code of more than 65535 bytes together cannot be filed; no
@@ -428,6 +428,6 @@ TEST(PinyinWords, HostileWordFiles) {
   }
   EXPECT_TRUE(none.all_words_by_pinyin().empty());
   EXPECT_TRUE(none.all_words_by_initials().empty());
-  EXPECT_EQ(none.polyphonic("银行"), nullptr);
+  EXPECT_FALSE(none.polyphonic("银行").has_value());
   EXPECT_EQ(none.word_pinyin_of("中国"), "zhongguo");
 }

@@ -1,0 +1,279 @@
+// Compiled images of the pinyin lexicon: writing an instance's readings and
+// words into image sections, and standing an instance on them.
+#include <algorithm>
+#include <unordered_map>
+
+#include "image/image_format.h"
+#include "pinyin/byte_sort.h"
+#include "pinyin/pinyin_data.h"
+#include "text/utf8.h"
+
+namespace wubi_pinyin::pinyin {
+
+namespace sec = image::section;
+
+namespace {
+
+constexpr size_t kBmp = 0x10000;
+
+void put_hash_slots(image::ImageWriter& out, uint32_t id, image::Group group,
+                    const std::vector<uint64_t>& hashes) {
+  out.add_section(id, group, image::build_hash_slots(hashes));
+}
+
+}  // namespace
+
+// ---- Lookups in the image ----
+
+std::optional<uint32_t> ReadingsBase::reading_id(std::string_view reading) const {
+  return reading_hash.find(text::hash_bytes(reading), [&](uint32_t r) {
+    return strings.get(readings.get(r, 0)) == reading;
+  });
+}
+
+std::optional<uint32_t> ReadingsBase::char_reading_id(char32_t c) const noexcept {
+  uint32_t r1 = 0;
+  if (c < kBmp) {
+    r1 = char_readings_bmp[c];
+  } else {
+    size_t lo = 0, hi = char_readings_other.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (char_readings_other.get(mid, 0) < static_cast<uint32_t>(c))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo < char_readings_other.size() &&
+        char_readings_other.get(lo, 0) == static_cast<uint32_t>(c))
+      r1 = char_readings_other.get(lo, 1);
+  }
+  if (r1 == 0 || r1 > readings.size()) return std::nullopt;
+  return r1 - 1;
+}
+
+std::optional<uint32_t> ReadingsBase::polyphonic_id(std::string_view word) const {
+  if (polyphonic.empty()) return std::nullopt;
+  return polyphonic_hash.find(text::hash_bytes(word), [&](uint32_t p) {
+    return strings.get(polyphonic.get(p, 0)) == word;
+  });
+}
+
+std::optional<uint32_t> WordsBase::word_id(std::string_view word) const {
+  if (words.empty()) return std::nullopt;
+  return word_hash.find(text::hash_bytes(word),
+                        [&](uint32_t w) { return word_text(w) == word; });
+}
+
+// ---- Standing on an image ----
+
+PinyinData PinyinData::from_image(const image::Image& img) {
+  PinyinData d;
+  d.keep_readings_ = img.bytes();
+  ReadingsBase& r = d.readings_base_;
+  r.strings = image::StringPool(img.section(sec::kEarlyStrings));
+  r.readings = image::RecordArray(img.section(sec::kReadings), 3);
+  r.reading_hash = image::HashSlots(img.section(sec::kReadingHash));
+  r.chars = image::U32Array(img.section(sec::kReadingChars));
+  r.char_readings_bmp = image::U32Array(img.section(sec::kCharReadingsBmp));
+  r.char_readings_other = image::RecordArray(img.section(sec::kCharReadingsOther), 2);
+  r.syllables = image::U32Array(img.section(sec::kSyllables));
+  r.syllable_hash = image::HashSlots(img.section(sec::kSyllableHash));
+  r.polyphonic = image::RecordArray(img.section(sec::kPolyphonic), 3);
+  r.polyphonic_hash = image::HashSlots(img.section(sec::kPolyphonicHash));
+  d.longest_syllable_ = r.longest_syllable();
+  return d;
+}
+
+void PinyinData::attach_words(const image::Image& img) {
+  keep_words_ = img.bytes();
+  WordsBase& w = words_base_;
+  w.strings = image::StringPool(img.section(sec::kLateStrings));
+  w.words = image::RecordArray(img.section(sec::kWords), 6);
+  w.word_hash = image::HashSlots(img.section(sec::kWordHash));
+  w.postings = image::U32Array(img.section(sec::kPostings));
+  const uint32_t ids[2][4] = {
+      {sec::kPinyinKeys, sec::kPinyinKeyHash, sec::kPinyinEntries, sec::kPinyinWeights},
+      {sec::kInitialsKeys, sec::kInitialsKeyHash, sec::kInitialsEntries, sec::kInitialsWeights}};
+  for (int m = 0; m < 2; ++m) {
+    WordMapBase& map = w.maps[m];
+    map.keys = image::RecordArray(img.section(ids[m][0]), 4);
+    map.key_hash = image::HashSlots(img.section(ids[m][1]));
+    map.entries = image::RecordArray(img.section(ids[m][2]), 2);
+    const std::string_view weights = img.section(ids[m][3]);
+    const size_t n = map.entries.size();
+    // Two weights per entry, then a byte per entry.
+    if (weights.size() >= n * 9) {
+      map.weights = image::U32Array(weights.substr(0, n * 8));
+      map.hit_bytes = weights.substr(n * 8, n);
+    } else {
+      map.entries = {};
+    }
+  }
+  removed_[0].clear();
+  removed_[1].clear();
+}
+
+// ---- Writing images ----
+
+void PinyinData::write_readings(image::ImageWriter& out, image::StringPoolWriter& strings) const {
+  const image::Group early = image::Group::early;
+  std::vector<uint32_t> records, chars;
+  std::vector<uint64_t> hashes;
+  for (const ReadingRecord& r : readings_) {
+    const std::string_view text = arena_.view(r.text);
+    records.insert(records.end(), {strings.add(text), static_cast<uint32_t>(chars.size()),
+                                   static_cast<uint32_t>(r.chars.size())});
+    for (const char32_t c : r.chars) chars.push_back(static_cast<uint32_t>(c));
+    hashes.push_back(text::hash_bytes(text));
+  }
+  out.add_section(sec::kReadings, early, records);
+  put_hash_slots(out, sec::kReadingHash, early, hashes);
+  out.add_section(sec::kReadingChars, early, chars);
+
+  std::vector<uint32_t> bmp(chars_.empty() ? 0 : kBmp, 0);
+  std::vector<std::pair<uint32_t, uint32_t>> other;
+  for (const CharRecord& c : chars_) {
+    const uint32_t r = find_reading(arena_.view(c.reading)) + 1;
+    if (c.c < kBmp)
+      bmp[c.c] = r;
+    else
+      other.emplace_back(static_cast<uint32_t>(c.c), r);
+  }
+  std::sort(other.begin(), other.end());
+  std::vector<uint32_t> flat;
+  for (const auto& [c, r] : other) flat.insert(flat.end(), {c, r});
+  out.add_section(sec::kCharReadingsBmp, early, bmp);
+  out.add_section(sec::kCharReadingsOther, early, flat);
+
+  std::vector<uint32_t> syllables{static_cast<uint32_t>(longest_syllable_)};
+  hashes.clear();
+  for (const text::StrRef s : syllables_) {
+    syllables.push_back(strings.add(arena_.view(s)));
+    hashes.push_back(text::hash_bytes(arena_.view(s)));
+  }
+  out.add_section(sec::kSyllables, early, syllables);
+  put_hash_slots(out, sec::kSyllableHash, early, hashes);
+
+  records.clear();
+  hashes.clear();
+  for (const PolyphonicRecord& p : polyphonic_) {
+    records.insert(records.end(), {strings.add(arena_.view(p.word)),
+                                   strings.add(arena_.view(p.pinyin)),
+                                   strings.add(arena_.view(p.initials))});
+    hashes.push_back(text::hash_bytes(arena_.view(p.word)));
+  }
+  out.add_section(sec::kPolyphonic, early, records);
+  put_hash_slots(out, sec::kPolyphonicHash, early, hashes);
+}
+
+void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& strings,
+                             const WeighFn& weigh) const {
+  const image::Group late = image::Group::late;
+  const std::span<const WordMap::Entry> maps[2] = {own_entries(MapKind::pinyin),
+                                                   own_entries(MapKind::initials)};
+
+  // The words, sorted by their bytes: every word of either map and every
+  // word with a frequency.
+  std::vector<std::string_view> words;
+  {
+    std::unordered_map<std::string_view, uint32_t> seen;
+    const auto note = [&](std::string_view w) {
+      if (seen.emplace(w, 0).second) words.push_back(w);
+    };
+    for (const auto& m : maps)
+      for (const WordMap::Entry& e : m) note(arena_.view(e.word()));
+    for (const WordRecord& r : words_) note(arena_.view(r.word));
+  }
+  std::vector<uint32_t> order(words.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  detail::sort_ids_by_bytes(order, [&](uint32_t i) { return words[i]; });
+  std::unordered_map<std::string_view, uint32_t> word_number;
+  word_number.reserve(words.size());
+  for (uint32_t i = 0; i < order.size(); ++i) word_number.emplace(words[order[i]], i);
+
+  // Per word: frequency, flags, index record and postings.
+  struct WordInfo {
+    uint32_t freq = 0;
+    uint32_t flags = 0;
+    uint32_t index_entry = 0;
+    uint32_t index_key = 0;
+    std::vector<uint32_t> postings;
+  };
+  std::vector<WordInfo> info(words.size());
+  for (const WordRecord& r : words_) {
+    WordInfo& w = info[word_number.at(arena_.view(r.word))];
+    w.freq = r.freq;
+    w.flags |= WordsBase::kHasFreq;
+  }
+
+  for (int m = 0; m < 2; ++m) {
+    const std::span<const WordMap::Entry> entries = maps[m];
+    std::vector<uint32_t> keys, rows, weights_86, weights_98;
+    std::string hits;
+    std::vector<uint64_t> key_hashes;
+    for (uint32_t i = 0; i < entries.size();) {
+      const WordMap::Entry& head = entries[i];
+      uint32_t end = i + 1;
+      while (end < entries.size() && entries[end].key.pos == head.key.pos &&
+             entries[end].key.len == head.key.len)
+        ++end;
+      uint32_t listed = i;
+      while (listed < end && entries[listed].id < derived_from_) ++listed;
+      const std::string_view key = arena_.view(head.key);
+      const uint32_t key_offset = strings.add(key);
+      keys.insert(keys.end(), {key_offset, i, listed - i, end - i});
+      key_hashes.push_back(text::hash_bytes(key));
+      for (uint32_t e = i; e < end; ++e) {
+        const std::string_view word = arena_.view(entries[e].word());
+        const std::string_view code = arena_.view(entries[e].code());
+        const uint32_t number = word_number.at(word);
+        WordInfo& w = info[number];
+        rows.insert(rows.end(), {number, strings.add(code)});
+        w.postings.push_back((static_cast<uint32_t>(m) << 31) | e);
+        if (m == 0) {
+          // The word index keeps the first entry of a word in key order.
+          if ((w.flags & WordsBase::kHasIndex) == 0) {
+            w.flags |= WordsBase::kHasIndex;
+            w.index_entry = e;
+            w.index_key = key_offset;
+          }
+          if (e >= listed) w.flags |= WordsBase::kDerived;
+        }
+        const EntryWeight weight = weigh(word, code);
+        weights_86.push_back(weight.w86);
+        weights_98.push_back(weight.w98);
+        hits.push_back(static_cast<char>((weight.hit86 ? 1 : 0) | (weight.hit98 ? 2 : 0)));
+      }
+      i = end;
+    }
+    std::string weights;
+    for (const uint32_t w : weights_86) image::put_u32(weights, w);
+    for (const uint32_t w : weights_98) image::put_u32(weights, w);
+    weights += hits;
+    const uint32_t ids[2][4] = {
+        {sec::kPinyinKeys, sec::kPinyinKeyHash, sec::kPinyinEntries, sec::kPinyinWeights},
+        {sec::kInitialsKeys, sec::kInitialsKeyHash, sec::kInitialsEntries,
+         sec::kInitialsWeights}};
+    out.add_section(ids[m][0], late, keys);
+    put_hash_slots(out, ids[m][1], late, key_hashes);
+    out.add_section(ids[m][2], late, rows);
+    out.add_section(ids[m][3], late, weights);
+  }
+
+  std::vector<uint32_t> records, postings;
+  std::vector<uint64_t> hashes;
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    const std::string_view word = words[order[i]];
+    const WordInfo& w = info[i];
+    records.insert(records.end(), {strings.add(word), w.freq, w.flags, w.index_entry, w.index_key,
+                                   static_cast<uint32_t>(postings.size())});
+    postings.insert(postings.end(), w.postings.begin(), w.postings.end());
+    hashes.push_back(text::hash_bytes(word));
+  }
+  out.add_section(sec::kWords, late, records);
+  put_hash_slots(out, sec::kWordHash, late, hashes);
+  out.add_section(sec::kPostings, late, postings);
+}
+
+}  // namespace wubi_pinyin::pinyin
