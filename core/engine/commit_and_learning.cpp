@@ -31,8 +31,7 @@ void Core::commit_word(std::string_view text) {
   const auto now = std::chrono::steady_clock::now();
   if (commits_since_save >= kCommitsBeforeSave || freq.size() < kSmallStore ||
       now - last_freq_save >= kSaveInterval) {
-    (void)freq.save(user_freq_path);
-    freq_dirty = false;
+    save_freq();
     commits_since_save = 0;
     last_freq_save = now;
   }
@@ -62,6 +61,20 @@ void Core::commit_word(std::string_view text) {
 
   input.clear();
   assoc = association_list(text);
+}
+
+void Core::save_freq() {
+  // The key only hands the counts changed since the last save to the writer;
+  // the file is written on the writer's thread. The writer starts from a
+  // copy of the whole store.
+  if (!freq_writer) {
+    (void)freq.take_changes();
+    freq_writer = std::make_unique<freq::FreqWriter>(user_freq_path, freq.clone());
+    freq_writer->submit({});
+  } else {
+    freq_writer->submit(freq.take_changes());
+  }
+  freq_dirty = false;
 }
 
 CandidateList Core::association_list(std::string_view t) {

@@ -15,6 +15,7 @@
 #include "engine/word_index.h"
 #include "engine/word_weights.h"
 #include "freq/freq.h"
+#include "freq/freq_writer.h"
 #include "pinyin/pinyin_data.h"
 #include "text/string_hash.h"
 #include "wubi/wubi_table.h"
@@ -133,6 +134,8 @@ class Core {
   std::optional<CandCache> cand_cache;
 
   // ---- Learning and files ----
+  // Writes "user.freq" off the key path, from the first save on.
+  std::unique_ptr<freq::FreqWriter> freq_writer;
   bool freq_dirty = false;
   uint32_t commits_since_save = 0;
   std::chrono::steady_clock::time_point last_freq_save;
@@ -146,6 +149,8 @@ class Core {
   Core() = default;
   // The word data step run on the record itself (synchronous variant).
   void build_word_data_here();
+  // Hands the learned counts to the writer of "user.freq".
+  void save_freq();
   // Word creation from the recent single characters (the = key with nothing
   // typed). Returns whether the key was consumed.
   bool create_word();

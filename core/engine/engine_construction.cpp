@@ -92,10 +92,14 @@ void Core::build_word_data_here() {
 }
 
 Core::~Core() {
-  if (freq_dirty) {
+  // The file holds every count before the engine is gone: the writer gets
+  // what changed and finishes; without a writer the store is written here.
+  if (freq_writer) {
+    (void)freq_writer->finish(freq_dirty ? freq.take_changes() : freq::FreqWriter::Changes{});
+  } else if (freq_dirty) {
     (void)freq.save(user_freq_path);
-    freq_dirty = false;
   }
+  freq_dirty = false;
   // A build still running keeps its own copies; dropping the receiver here
   // lets it finish and discard its package on its own thread.
 }

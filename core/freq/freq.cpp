@@ -1,10 +1,13 @@
 #include "freq/freq.h"
 
+#include <charconv>
 #include <limits>
 
+#include "text/file_open.h"
 #include "text/file_write.h"
-#include "text/line_reader.h"
 #include "text/number.h"
+#include "text/string_hash.h"
+#include "text/utf8.h"
 #include "text/white_space.h"
 
 namespace wubi_pinyin::freq {
@@ -13,32 +16,107 @@ namespace {
 
 constexpr uint32_t kMaxCount = std::numeric_limits<uint32_t>::max();
 
-}  // namespace
-
-void Freq::load(const std::string& path) {
-  text::read_lines(path, text::InvalidLine::skip, [this](std::string_view line) {
-    const text::Fields fields = text::split_at_bytes(line, "\t");
-    const std::string_view key = fields[0];
-    const uint32_t n = fields.size() >= 2 ? text::parse_u32(fields[1]).value_or(0) : 0;
-    if (const auto it = counts_.find(key); it != counts_.end()) {
-      it->second = n;
-    } else {
-      counts_.emplace(std::string(key), n);
-    }
-  });
+[[nodiscard]] uint32_t hash_of(std::string_view text) noexcept {
+  return static_cast<uint32_t>(text::hash_bytes(text));
 }
 
-void Freq::bump(std::string_view text) {
-  if (const auto it = counts_.find(text); it != counts_.end()) {
-    if (it->second < kMaxCount) ++it->second;
-  } else {
-    counts_.emplace(std::string(text), 1);
+}  // namespace
+
+Freq Freq::clone() const {
+  Freq copy;
+  copy.entries_.reserve(entries_.size());
+  for (const Entry& e : entries_) {
+    Entry c = e;
+    c.text = copy.arena_.store(arena_.view(e.text));
+    copy.entries_.push_back(c);
+  }
+  copy.slots_ = slots_;
+  return copy;
+}
+
+uint32_t Freq::find(std::string_view text, uint32_t hash) const noexcept {
+  if (slots_.empty()) return UINT32_MAX;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = slots_[i];
+    if (slot == 0) return UINT32_MAX;
+    const Entry& e = entries_[slot - 1];
+    if (e.hash == hash && arena_.view(e.text) == text) return slot - 1;
   }
 }
 
+void Freq::grow() {
+  std::vector<uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  const size_t mask = slots.size() - 1;
+  for (uint32_t n = 0; n < entries_.size(); ++n) {
+    size_t i = entries_[n].hash & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = n + 1;
+  }
+  slots_.swap(slots);
+}
+
+uint32_t Freq::find_or_add(std::string_view text) {
+  const uint32_t hash = hash_of(text);
+  if (const uint32_t found = find(text, hash); found != UINT32_MAX) return found;
+  // At most three quarters full, so every probe ends at a free slot.
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+  const auto n = static_cast<uint32_t>(entries_.size());
+  entries_.push_back({arena_.store(text), 0, hash});
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = n + 1;
+  return n;
+}
+
+void Freq::load(const std::string& path) {
+  std::string bytes;
+  if (!text::read_whole_file(path, bytes)) return;
+  load_bytes(bytes);
+}
+
+void Freq::load_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!text::is_valid_utf8(line)) continue;
+    const size_t tab = line.find('\t');
+    const std::string_view key = line.substr(0, tab);
+    uint32_t n = 0;
+    if (tab != std::string_view::npos) {
+      std::string_view field = line.substr(tab + 1);
+      field = field.substr(0, field.find('\t'));
+      n = text::parse_u32(field).value_or(0);
+    }
+    entries_[find_or_add(key)].count = n;
+  }
+}
+
+void Freq::note_change(uint32_t entry) {
+  if (marked_.size() <= entry) marked_.resize(entries_.size(), false);
+  if (marked_[entry]) return;
+  marked_[entry] = true;
+  changed_.push_back(entry);
+}
+
+void Freq::bump(std::string_view text) {
+  const uint32_t n = find_or_add(text);
+  if (entries_[n].count < kMaxCount) ++entries_[n].count;
+  note_change(n);
+}
+
+void Freq::set(std::string_view text, uint32_t count) {
+  const uint32_t n = find_or_add(text);
+  entries_[n].count = count;
+  note_change(n);
+}
+
 uint32_t Freq::count(std::string_view text) const noexcept {
-  const auto it = counts_.find(text);
-  return it == counts_.end() ? 0 : it->second;
+  const uint32_t n = find(text, hash_of(text));
+  return n == UINT32_MAX ? 0 : entries_[n].count;
 }
 
 uint32_t Freq::rank(uint32_t base, std::string_view text) const noexcept {
@@ -47,20 +125,38 @@ uint32_t Freq::rank(uint32_t base, std::string_view text) const noexcept {
   return score > kMaxCount ? kMaxCount : static_cast<uint32_t>(score);
 }
 
-bool Freq::save(const std::string& path) const {
+std::string Freq::serialize() const {
   std::string content;
-  for (const auto& [text, n] : counts_) {
+  char digits[16];
+  for (const Entry& e : entries_) {
+    const std::string_view text = arena_.view(e.text);
     // An LF would split the entry into two lines, and a TAB would move the
     // rest of the text into the count field when the file is read back: such
     // a text cannot be written faithfully, so it is kept in memory only.
     // Commit texts never contain either.
-    if (text.find_first_of("\t\n") != std::string::npos) continue;
+    if (text.find_first_of("\t\n") != std::string_view::npos) continue;
     content.append(text);
     content.push_back('\t');
-    content.append(std::to_string(n));
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, e.count);
+    content.append(digits, static_cast<size_t>(end - digits));
     content.push_back('\n');
   }
-  return text::replace_file(path, content);
+  return content;
+}
+
+bool Freq::save(const std::string& path) const {
+  return text::replace_file(path, serialize());
+}
+
+std::vector<std::pair<std::string, uint32_t>> Freq::take_changes() {
+  std::vector<std::pair<std::string, uint32_t>> out;
+  out.reserve(changed_.size());
+  for (const uint32_t n : changed_) {
+    out.emplace_back(std::string(arena_.view(entries_[n].text)), entries_[n].count);
+    marked_[n] = false;
+  }
+  changed_.clear();
+  return out;
 }
 
 }  // namespace wubi_pinyin::freq

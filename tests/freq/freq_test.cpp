@@ -108,7 +108,8 @@ TEST(FreqLoad, LineEndsAndInvalidLines) {
       {"last line without lf", "a\t1\nb\t2", {{"a", 1}, {"b", 2}}, 2},
       {"invalid utf-8 is skipped", "a\t1\n\xff\t9\nb\xc3\t9\nb\t2\n", {{"a", 1}, {"b", 2}}, 2},
       {"surrogate is skipped", "\xed\xa0\x80\t9\nb\t2\n", {{"b", 2}}, 1},
-      {"huge line is skipped", "a\t1\n" + huge + "\t5\nb\t2\n", {{"a", 1}, {"b", 2}}, 2},
+      // A learned text is never lost for its length.
+      {"huge line is kept", "a\t1\n" + huge + "\t5\nb\t2\n", {{"a", 1}, {huge, 5}, {"b", 2}}, 3},
       // A byte-order mark is not a line end: it stays in the first text.
       {"bom",
        "\xef\xbb\xbf"

@@ -246,8 +246,9 @@ TEST_F(WubiKeys, LearningIsSavedAndReorders) {
     EngineHandle e(dir.str());
     EXPECT_EQ(e.type("y").texts, (V{"甲", "乙"}));
     e.key('2');
-    // A small store is saved at every commit.
-    EXPECT_EQ(quvo_test::read_file(dir.file("user.freq")), "乙\t1\n");
+    // A small store is saved at every commit (by the writer thread, a moment
+    // after the key).
+    EXPECT_EQ(quvo_test::read_file_when(dir.file("user.freq"), "乙\t1\n"), "乙\t1\n");
   }
   EngineHandle e(dir.str());
   EXPECT_EQ(e.type("y").texts, (V{"乙", "甲"}));  // 40 + 10 > 45

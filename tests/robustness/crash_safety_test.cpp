@@ -372,3 +372,44 @@ TEST(DiskFullDuringSave, OldContentOrNewCompleteContent) {
   ASSERT_TRUE(whole_lines_appended(before.phrases, now.phrases, announced.phrases, true));
   expect_next_start_loads(dir, now);
 }
+
+// Counts learned while the disk is full are not lost: the saves fail, but
+// the store stays unsaved, so once space has come back the save at the end
+// writes them all.
+TEST(DiskFullDuringSave, CountsLearnedWhileFullAreWrittenOnceSpaceReturns) {
+  TempDir dir;
+  quvo_test::write_fixture(dir);
+  std::string old_freq;
+  for (int i = 0; i < 120; ++i) old_freq += "旧" + std::to_string(i) + "\t1\n";
+  dir.write("user.freq", old_freq);
+  const std::string path = dir.str();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(80);
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = 512;  // smaller than the file already is
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(81);
+    {
+      const auto core = Core::new_sync(path);
+      // The twentieth commit saves (and fails); nothing is unsaved after it
+      // but what that save did not write.
+      for (int i = 0; i < 20; ++i) core->commit_word("满" + std::to_string(i));
+      if (!core->freq_writer || core->freq_writer->flush()) ::_exit(83);  // the save must fail
+      // Space comes back before the engine ends.
+      limit.rlim_cur = hard;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(82);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(quvo_test::exited_with(status, 0)) << "child status " << status;
+  const auto freq = quvo_test::parse_freq_strict(quvo_test::read_file(dir.file("user.freq")));
+  ASSERT_TRUE(freq.has_value());
+  EXPECT_EQ(freq->size(), 140u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(freq->at("满" + std::to_string(i)), 1u) << i;
+  EXPECT_EQ(freq->at("旧7"), 1u);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace quvo_test {
 
@@ -50,5 +52,19 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// The content of a file once it equals `expected`, or its content after
+// `seconds` (files written by a writer thread arrive a moment later).
+inline std::string read_file_when(const std::string& path, std::string_view expected,
+                                  double seconds = 5) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string content = read_file(path);
+  while (content != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    content = read_file(path);
+  }
+  return content;
+}
 
 }  // namespace quvo_test

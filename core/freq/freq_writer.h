@@ -1,0 +1,63 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "freq/freq.h"
+
+namespace wubi_pinyin::freq {
+
+// Writes "user.freq" away from the key path. The writer keeps a store of its
+// own, begun as a full copy of the engine's; afterwards the engine hands it
+// only the texts counted since, and a thread of the writer applies them and
+// replaces the file whole (through a temporary file and a rename, so a crash
+// leaves the old or the new complete file). The thread shares nothing with
+// the engine but the queue of handed-over changes.
+//
+// A write that fails (a full disk) is not forgotten: the writer's store
+// stays unsaved, and the next hand-over, or the end, writes it again.
+class FreqWriter {
+ public:
+  using Changes = std::vector<std::pair<std::string, uint32_t>>;
+
+  FreqWriter(std::string path, Freq initial);
+  // Waits until everything handed over is written (one last attempt).
+  ~FreqWriter();
+  FreqWriter(const FreqWriter&) = delete;
+  FreqWriter& operator=(const FreqWriter&) = delete;
+
+  // Hands changes over; returns at once.
+  void submit(Changes changes);
+  // Hands the last changes over and waits until they are written (or the
+  // write failed); returns whether the file now holds them.
+  bool finish(Changes changes);
+  // Waits until what was handed over is written or failed; returns whether
+  // the last write succeeded.
+  bool flush();
+
+ private:
+  void run();
+  // Applies what is queued and writes the file; called without the lock.
+  bool write_pending(std::unique_lock<std::mutex>& lock);
+
+  const std::string path_;
+  Freq store_;
+  bool unsaved_ = true;  // the file does not hold store_ yet
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  bool busy_ = false;  // the thread is applying or writing a batch
+  std::deque<Changes> queue_;
+  bool stopping_ = false;
+  bool stopped_ = false;
+  bool last_write_ok_ = false;
+  std::thread thread_;  // not started: writes happen on the caller's thread
+};
+
+}  // namespace wubi_pinyin::freq
