@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstring>
 #include <string>
 
@@ -131,7 +133,8 @@ TEST(Interface, ClickSelectsOnTheVisiblePageOrTheAssociationList) {
 
   // Wait for the word data, then commit 中 to get an association list.
   EngineHandle f(dir.str());
-  for (int tries = 0; tries < 2000 && wp_assoc_visible(f.get()) == 0; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (wp_assoc_visible(f.get()) == 0 && std::chrono::steady_clock::now() < deadline) {
     f.type("k");
     f.key(' ');
   }
