@@ -204,6 +204,15 @@ class Tray:
             raise Failure(f"the tray menu has no entry {prefix}: {self.entries()}")
         self._menu("Event", GLib.Variant("(isvu)", (entry[0], "clicked", GLib.Variant("i", 0), 0)))
 
+    def wait_label(self, prefix, label, after):
+        wait_for(f"{label} in the tray after {after}", lambda: self.label(prefix) == label)
+
+    def switch(self, prefix, new_prefix, new_label):
+        """Clicks the entry `prefix` and waits until it reads `new_label`.
+        The menu acts on one click at a time, so each is awaited."""
+        self.click(prefix)
+        self.wait_label(new_prefix, new_label, f"a click on {prefix}")
+
 
 class App:
     """A test window in its own process, reporting its text as JSON lines."""
@@ -426,13 +435,10 @@ class Session:
         """Nothing typed, an empty window, Wubi and full-width punctuation."""
         xdotool("key", "Escape")
         app.clear()
-        # The menu acts on one click at a time: each is awaited.
         if self.tray.label("quvo-pinyin"):
-            self.tray.click("quvo-pinyin")
-            wait_for("五笔 in the tray", lambda: self.tray.label("quvo-wubi") == "五笔")
+            self.tray.switch("quvo-pinyin", "quvo-wubi", "五笔")
         if self.tray.label("quvo-punc-half"):
-            self.tray.click("quvo-punc-half")
-            wait_for("全角标点 in the tray", lambda: self.tray.label("quvo-punc-full") == "全角标点")
+            self.tray.switch("quvo-punc-half", "quvo-punc-full", "全角标点")
 
     def input_window_lines(self):
         """Rows of the visible input window with ink on them, as
@@ -533,23 +539,18 @@ class Session:
         entries in step."""
         if self.tray.label("quvo-wubi") != "五笔" or self.tray.label("quvo-punc-full") != "全角标点":
             raise Failure(f"the tray menu shows {self.tray.entries()}")
-        self.tray.click("quvo-wubi")
-        wait_for("拼音 in the tray", lambda: self.tray.label("quvo-pinyin") == "拼音")
+        self.tray.switch("quvo-wubi", "quvo-pinyin", "拼音")
         self.type(app, "nihao ", "你好")
-        self.tray.click("quvo-pinyin")
-        wait_for("五笔 in the tray", lambda: self.tray.label("quvo-wubi") == "五笔")
+        self.tray.switch("quvo-pinyin", "quvo-wubi", "五笔")
         self.type(app, "a ", "你好工")
-        self.tray.click("quvo-punc-full")
-        wait_for("半角标点 in the tray", lambda: self.tray.label("quvo-punc-half") == "半角标点")
+        self.tray.switch("quvo-punc-full", "quvo-punc-half", "半角标点")
         self.type(app, ",", "你好工,")
-        self.tray.click("quvo-punc-half")
-        wait_for("全角标点 in the tray", lambda: self.tray.label("quvo-punc-full") == "全角标点")
+        self.tray.switch("quvo-punc-half", "quvo-punc-full", "全角标点")
         self.type(app, ",", "你好工,，")
         xdotool("key", "alt+semicolon")
-        wait_for("拼音 in the tray after Alt+;", lambda: self.tray.label("quvo-pinyin") == "拼音")
+        self.tray.wait_label("quvo-pinyin", "拼音", "Alt+;")
         xdotool("key", "ctrl+period")
-        wait_for("半角标点 in the tray after Ctrl+.",
-                 lambda: self.tray.label("quvo-punc-half") == "半角标点")
+        self.tray.wait_label("quvo-punc-half", "半角标点", "Ctrl+.")
 
     def case_settings(self, app):
         """The settings tool's view: the page size limited to 3 to 10; saving
@@ -563,13 +564,11 @@ class Session:
             raise Failure(f"the page size is offered as {page}")
         try:
             self.set_config({"PageSize": "10", "DefaultMode": "Pinyin", "WubiScheme": "Wubi86"})
-            wait_for("拼音 in the tray after saving the settings",
-                     lambda: self.tray.label("quvo-pinyin") == "拼音")
+            self.tray.wait_label("quvo-pinyin", "拼音", "saving the settings")
             self.type(app, "nihao ", "你好")
         finally:
             self.set_config({"PageSize": "10", "DefaultMode": "Wubi", "WubiScheme": "Wubi86"})
-        wait_for("五笔 in the tray after saving the settings again",
-                 lambda: self.tray.label("quvo-wubi") == "五笔")
+        self.tray.wait_label("quvo-wubi", "五笔", "saving the settings again")
         self.type(app, "a ", "你好工")
 
     def case_installed(self, app):
