@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include <fcitx-config/iniparser.h>
+#include <fcitx-config/marshallfunction.h>
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
 #include <fcitx-utils/standardpath.h>
@@ -141,6 +143,16 @@ bool isUnknownName(const fcitx::RawConfig& rawConfig, const char* key,
   return true;
 }
 
+// The page size a stored configuration asks for: its integer as written,
+// also outside 3..10, where the core clamps it. Empty when the key is absent
+// or holds no integer.
+std::optional<int> storedPageSize(const fcitx::RawConfig& rawConfig) {
+  const auto node = rawConfig.get("PageSize");
+  int value = 0;
+  if (!node || !fcitx::unmarshallOption(value, *node, false)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 void QuvoDefaultModeI18N::dumpDescription(fcitx::RawConfig& config) const {
@@ -247,12 +259,18 @@ void applyEnginePanel(fcitx::InputContext* inputContext, WPEngine* engine, const
 // ---------------------------------------------------------------------------
 // The engine
 
-QuvoEngine::QuvoEngine(fcitx::Instance* instance) : instance_(instance) {
+QuvoEngine::QuvoEngine(fcitx::Instance* instance)
+    : instance_(instance),
+      status_(
+          instance, [this](fcitx::InputContext* inputContext) { toggleMode(inputContext); },
+          [this](fcitx::InputContext* inputContext) { togglePunctuationWidth(inputContext); }) {
   const std::string dataDir = quvoDataDir();
   if (dataDir != kSystemDictDir) refreshBaseDicts(dataDir);
   engine_ = wp_create_engine(dataDir.c_str());
-  fcitx::readAsIni(config_, fcitx::StandardPath::Type::PkgConfig, kConfigPath);
-  applyConfig();
+  fcitx::RawConfig stored;
+  fcitx::readAsIni(stored, fcitx::StandardPath::Type::PkgConfig, kConfigPath);
+  config_.load(stored);
+  applyConfig(storedPageSize(stored));
 }
 
 QuvoEngine::~QuvoEngine() {
@@ -269,6 +287,7 @@ void QuvoEngine::setConfig(const fcitx::RawConfig& rawConfig) {
   // unrecognised enumeration name keeps the value in force instead.
   const QuvoDefaultMode previousMode = *config_.defaultMode;
   const WubiScheme previousScheme = *config_.wubiScheme;
+  const std::optional<int> pageSize = storedPageSize(rawConfig);
   config_.load(rawConfig, true);
   if (isUnknownName(rawConfig, "DefaultMode", _QuvoDefaultMode_Names)) {
     config_.defaultMode.setValue(previousMode);
@@ -276,15 +295,42 @@ void QuvoEngine::setConfig(const fcitx::RawConfig& rawConfig) {
   if (isUnknownName(rawConfig, "WubiScheme", _WubiScheme_Names)) {
     config_.wubiScheme.setValue(previousScheme);
   }
-  fcitx::safeSaveAsIni(config_, fcitx::StandardPath::Type::PkgConfig, kConfigPath);
-  applyConfig();
+  // The dialog keeps the page size within 3..10; a size outside it (from a
+  // script or a copied file) is saved as given and clamped by the core,
+  // like one in a hand-edited file.
+  fcitx::RawConfig saved;
+  config_.save(saved);
+  if (pageSize) saved.setValueByPath("PageSize", std::to_string(*pageSize));
+  fcitx::safeSaveAsIni(saved, fcitx::StandardPath::Type::PkgConfig, kConfigPath);
+  applyConfig(pageSize);
 }
 
-void QuvoEngine::applyConfig() {
+void QuvoEngine::applyConfig(std::optional<int> storedPageSize) {
   if (engine_ == nullptr) return;
-  wp_set_page_size(engine_, *config_.pageSize);
+  const int inForce = wp_set_page_size(engine_, storedPageSize.value_or(*config_.pageSize));
+  // The dialog shows the size the core uses, which lies within its range.
+  config_.pageSize.setValue(inForce);
   wp_set_default_mode(engine_, static_cast<int>(*config_.defaultMode));
   wp_set_wubi_scheme(engine_, static_cast<int>(*config_.wubiScheme));
+  showStatus();
+}
+
+void QuvoEngine::toggleMode(fcitx::InputContext* inputContext) {
+  const int mode = wp_toggle_mode(engine_);
+  if (inputContext != nullptr) showNotice(inputContext, mode == 1 ? kPinyinText : kWubiText);
+  showStatus();
+}
+
+void QuvoEngine::togglePunctuationWidth(fcitx::InputContext* inputContext) {
+  halfWidth_ = wp_toggle_halfwidth(engine_) == 1;
+  if (inputContext != nullptr) {
+    showNotice(inputContext, halfWidth_ ? kHalfWidthText : kFullWidthText);
+  }
+  showStatus();
+}
+
+void QuvoEngine::showStatus() {
+  status_.show(wp_get_mode(engine_) == 1, halfWidth_);
 }
 
 std::vector<fcitx::InputMethodEntry> QuvoEngine::listInputMethods() {
@@ -296,23 +342,24 @@ std::vector<fcitx::InputMethodEntry> QuvoEngine::listInputMethods() {
   return entries;
 }
 
+void QuvoEngine::activate(const fcitx::InputMethodEntry& /*entry*/,
+                          fcitx::InputContextEvent& event) {
+  status_.addTo(event.inputContext());
+}
+
 void QuvoEngine::keyEvent(const fcitx::InputMethodEntry& /*entry*/, fcitx::KeyEvent& keyEvent) {
   if (keyEvent.isRelease()) return;
   fcitx::InputContext* const inputContext = keyEvent.inputContext();
   const fcitx::Key key = keyEvent.key();
 
   if (key.check(fcitx::Key(FcitxKey_period, fcitx::KeyState::Ctrl))) {
-    const int halfWidth = wp_toggle_halfwidth(engine_);
-    if (inputContext != nullptr) {
-      showNotice(inputContext, halfWidth == 1 ? kHalfWidthText : kFullWidthText);
-    }
+    togglePunctuationWidth(inputContext);
     keyEvent.filterAndAccept();
     return;
   }
 
   if (key.check(fcitx::Key(FcitxKey_semicolon, fcitx::KeyState::Alt))) {
-    const int mode = wp_toggle_mode(engine_);
-    if (inputContext != nullptr) showNotice(inputContext, mode == 1 ? kPinyinText : kWubiText);
+    toggleMode(inputContext);
     keyEvent.filterAndAccept();
     return;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <fcitx/inputmethodengine.h>
 #include <fcitx/inputmethodentry.h>
 
+#include "status_actions.h"
 #include "wubi_pinyin.h"
 
 namespace fcitx {
@@ -53,8 +55,11 @@ std::string quvoDictDir();
 
 FCITX_CONFIGURATION(
     QuvoConfig,
-    fcitx::Option<int> pageSize{this, "PageSize",
-                                "候选窗每页条数（3-10，数字键 1-9/0 最多对应 10 条）", 10};
+    // The dialog offers 3 to 10; a stored value outside that range is
+    // still read and handed to the core, which clamps it (see QuvoEngine).
+    fcitx::Option<int, fcitx::IntConstrain> pageSize{
+        this, "PageSize", "候选窗每页条数（3-10，数字键 1-9/0 最多对应 10 条）", 10,
+        fcitx::IntConstrain(3, 10)};
     fcitx::OptionWithAnnotation<QuvoDefaultMode, QuvoDefaultModeI18N> defaultMode{
         this, "DefaultMode", "默认启动模式（启动输入法后的初始模式）", QuvoDefaultMode::Wubi};
     fcitx::OptionWithAnnotation<WubiScheme, WubiSchemeI18N> wubiScheme{
@@ -92,16 +97,33 @@ class QuvoEngine : public fcitx::InputMethodEngine {
   const fcitx::Configuration* getConfig() const override;
   void setConfig(const fcitx::RawConfig& rawConfig) override;
   std::vector<fcitx::InputMethodEntry> listInputMethods() override;
+  // Shows the mode and punctuation-width entries in the status area.
+  void activate(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) override;
   void keyEvent(const fcitx::InputMethodEntry& entry, fcitx::KeyEvent& keyEvent) override;
   void reset(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) override;
 
  private:
   // Pushes page size, starting mode and scheme into the core, in that order.
-  void applyConfig();
+  // The page size is `storedPageSize` when the stored configuration held an
+  // integer, else the option's value; the option then takes the size the
+  // core put in force.
+  void applyConfig(std::optional<int> storedPageSize);
+  // Alt+semicolon and the mode entry: flips Wubi and Pinyin and says so on
+  // the panel of `inputContext` (may be null).
+  void toggleMode(fcitx::InputContext* inputContext);
+  // Ctrl+period and the punctuation entry: flips the punctuation width.
+  void togglePunctuationWidth(fcitx::InputContext* inputContext);
+  // Brings the status-area entries in step with the core.
+  void showStatus();
 
   fcitx::Instance* instance_;
   WPEngine* engine_ = nullptr;
   QuvoConfig config_;
+  // The core keeps the width but cannot be asked for it: every change of it
+  // goes through togglePunctuationWidth, which records the result here. A
+  // new core gives full-width punctuation.
+  bool halfWidth_ = false;
+  QuvoStatusActions status_;
 };
 
 class QuvoEngineFactory : public fcitx::AddonFactory {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
 #include <fcitx-utils/testing.h>
+#include <fcitx/action.h>
 #include <fcitx/addonfactory.h>
 #include <fcitx/addonmanager.h>
 #include <fcitx/candidatelist.h>
@@ -33,6 +35,8 @@
 #include <fcitx/inputmethodmanager.h>
 #include <fcitx/inputpanel.h>
 #include <fcitx/instance.h>
+#include <fcitx/statusarea.h>
+#include <fcitx/userinterfacemanager.h>
 #include <testfrontend_public.h>
 
 #include "support/temp_dir.h"
@@ -254,6 +258,19 @@ class QuvoTest : public ::testing::Test {
     list->candidate(index).select(ic_);
   }
 
+  // An entry of the input method's group in the status area, as a panel
+  // or the tray menu finds it; null when the group does not hold it.
+  fcitx::Action* statusEntry(const std::string& name) const {
+    for (fcitx::Action* action : ic_->statusArea().actions(fcitx::StatusGroup::InputMethod)) {
+      if (action->name() == name) return action;
+    }
+    return nullptr;
+  }
+  std::string statusText(const std::string& name) const {
+    const fcitx::Action* action = statusEntry(name);
+    return action != nullptr ? action->shortText(ic_) : "(missing)";
+  }
+
   fcitx::ICUUID uuid_{};
   fcitx::InputContext* ic_ = nullptr;
 };
@@ -458,6 +475,177 @@ TEST_F(QuvoTest, AltSemicolonTogglesTheMode) {
   EXPECT_TRUE(harness->commits.empty());
 }
 
+TEST_F(QuvoTest, StatusAreaShowsTheModeAndPunctuationWidth) {
+  fcitx::Action* mode = statusEntry("quvo-mode");
+  fcitx::Action* width = statusEntry("quvo-punctuation");
+  ASSERT_NE(mode, nullptr);
+  ASSERT_NE(width, nullptr);
+  // Registered, so that the tray menu and the panels list them, mode first.
+  auto& ui = harness->instance->userInterfaceManager();
+  EXPECT_EQ(ui.lookupAction("quvo-mode"), mode);
+  EXPECT_EQ(ui.lookupAction("quvo-punctuation"), width);
+  EXPECT_NE(mode->id(), 0);
+  const auto group = ic_->statusArea().actions(fcitx::StatusGroup::InputMethod);
+  EXPECT_EQ(group, (std::vector<fcitx::Action*>{mode, width}));
+
+  // Each hotkey changes its entry and tells this input context's status
+  // area to redraw; the other entry keeps its text.
+  int modeUpdates = 0;
+  int widthUpdates = 0;
+  fcitx::ScopedConnection modeWatch = mode->connect<fcitx::Action::Update>(
+      [&](fcitx::InputContext* ic) { modeUpdates += ic == ic_ ? 1 : 0; });
+  fcitx::ScopedConnection widthWatch = width->connect<fcitx::Action::Update>(
+      [&](fcitx::InputContext* ic) { widthUpdates += ic == ic_ ? 1 : 0; });
+  struct Case {
+    Key key;
+    const char* mode;
+    const char* modeIcon;
+    const char* width;
+    const char* widthIcon;
+  };
+  const std::vector<Case> cases = {
+      {Key(FcitxKey_a), "五笔", "quvo-wubi", "全角标点", "quvo-punc-full"},
+      {Key(FcitxKey_semicolon, KeyState::Alt), "拼音", "quvo-pinyin", "全角标点", "quvo-punc-full"},
+      {Key(FcitxKey_period, KeyState::Ctrl), "拼音", "quvo-pinyin", "半角标点", "quvo-punc-half"},
+      {Key(FcitxKey_n), "拼音", "quvo-pinyin", "半角标点", "quvo-punc-half"},
+      {Key(FcitxKey_semicolon, KeyState::Alt), "五笔", "quvo-wubi", "半角标点", "quvo-punc-half"},
+      {Key(FcitxKey_period, KeyState::Ctrl), "五笔", "quvo-wubi", "全角标点", "quvo-punc-full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.toString());
+    modeUpdates = widthUpdates = 0;
+    press(c.key);
+    EXPECT_EQ(mode->shortText(ic_), c.mode);
+    EXPECT_EQ(mode->icon(ic_), c.modeIcon);
+    EXPECT_EQ(width->shortText(ic_), c.width);
+    EXPECT_EQ(width->icon(ic_), c.widthIcon);
+    EXPECT_NE(mode->longText(ic_).find(c.mode), std::string::npos) << mode->longText(ic_);
+    EXPECT_NE(width->longText(ic_).find(c.width), std::string::npos) << width->longText(ic_);
+    // Plain keys change no state and redraw nothing of the status area.
+    const bool hotkey = c.key.hasModifier();
+    EXPECT_EQ(modeUpdates > 0, hotkey);
+    EXPECT_EQ(widthUpdates > 0, hotkey);
+  }
+  press(FcitxKey_Escape);
+}
+
+TEST_F(QuvoTest, ClickingAStatusEntryTogglesLikeItsHotkey) {
+  waitForWordData();
+  // What the user sees after each step of the same session, once with the
+  // hotkeys and once with clicks on the entries.
+  struct Seen {
+    std::string auxUp, auxDown, preedit, mode, width;
+    std::vector<std::string> candidates, commits;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto session = [&](const std::function<void()>& toggleMode,
+                           const std::function<void()>& toggleWidth) {
+    std::vector<Seen> seen;
+    const auto look = [&] {
+      seen.push_back({auxUp(), auxDown(), preedit(), statusText("quvo-mode"),
+                      statusText("quvo-punctuation"), candidates(), harness->commits});
+    };
+    harness->commits.clear();
+    type("a");
+    toggleMode();  // drops the code
+    look();
+    type("ni");
+    look();
+    toggleMode();
+    look();
+    type("a");
+    toggleWidth();  // keeps the code, which shows again with the next key
+    look();
+    type("a");
+    look();
+    press(FcitxKey_Escape);
+    type(",");
+    look();
+    toggleWidth();
+    look();
+    type(",");
+    look();
+    return seen;
+  };
+  const auto hotkeys = session([&] { press(FcitxKey_semicolon, KeyState::Alt); },
+                               [&] { press(FcitxKey_period, KeyState::Ctrl); });
+  const auto clicks = session([&] { statusEntry("quvo-mode")->activate(ic_); },
+                              [&] { statusEntry("quvo-punctuation")->activate(ic_); });
+  ASSERT_EQ(clicks.size(), hotkeys.size());
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(clicks[i] == hotkeys[i]);
+    EXPECT_EQ(clicks[i].auxDown, hotkeys[i].auxDown);
+    EXPECT_EQ(clicks[i].candidates, hotkeys[i].candidates);
+    EXPECT_EQ(clicks[i].commits, hotkeys[i].commits);
+  }
+  // And what that is.
+  EXPECT_EQ(clicks[0].auxDown, "[拼音]");
+  EXPECT_TRUE(clicks[0].candidates.empty());
+  EXPECT_EQ(clicks[0].mode, "拼音");
+  EXPECT_EQ(clicks[1].auxUp, "[拼音]");
+  EXPECT_EQ(clicks[2].auxDown, "[五笔]");
+  EXPECT_EQ(clicks[2].mode, "五笔");
+  EXPECT_EQ(clicks[3].auxDown, "[半角标点]");
+  EXPECT_EQ(clicks[3].width, "半角标点");
+  EXPECT_EQ(clicks[4].preedit, "aa");
+  EXPECT_EQ(clicks[5].commits, std::vector<std::string>{","});
+  EXPECT_EQ(clicks[6].auxDown, "[全角标点]");
+  EXPECT_EQ(clicks[6].width, "全角标点");
+  EXPECT_EQ(clicks[7].commits, (std::vector<std::string>{",", "，"}));
+}
+
+TEST_F(QuvoTest, SettingsKeepTheModeEntryInStep) {
+  fcitx::Action* mode = statusEntry("quvo-mode");
+  ASSERT_NE(mode, nullptr);
+  int updates = 0;
+  fcitx::ScopedConnection watch = mode->connect<fcitx::Action::Update>(
+      [&](fcitx::InputContext* ic) { updates += ic == ic_ ? 1 : 0; });
+  applySettings("Pinyin", "Wubi86", "10");
+  EXPECT_EQ(mode->shortText(ic_), "拼音");
+  EXPECT_GT(updates, 0);
+  // Saving the dialog puts the engine back in the starting mode, and the
+  // entry follows, also after the user toggled it.
+  applySettings("Wubi", "Wubi86", "10");
+  EXPECT_EQ(mode->shortText(ic_), "五笔");
+  mode->activate(ic_);
+  ASSERT_EQ(mode->shortText(ic_), "拼音");
+  updates = 0;
+  applySettings("Wubi", "Wubi86", "10");
+  EXPECT_EQ(mode->shortText(ic_), "五笔");
+  EXPECT_GT(updates, 0);
+  type("a");
+  EXPECT_EQ(auxUp(), "[五笔]");
+  press(FcitxKey_Escape);
+}
+
+TEST_F(QuvoTest, StatusEntriesFollowTheInputMethod) {
+  press(FcitxKey_period, KeyState::Ctrl);
+  ASSERT_EQ(statusText("quvo-punctuation"), "半角标点");
+  // Another input method has its own group: the entries leave with Quvo
+  // and come back with it, still showing the state in force.
+  ASSERT_TRUE(press(Key("Control+space")));
+  ASSERT_EQ(harness->instance->inputMethod(ic_), "keyboard-us");
+  EXPECT_EQ(statusEntry("quvo-mode"), nullptr);
+  EXPECT_EQ(statusEntry("quvo-punctuation"), nullptr);
+  ASSERT_TRUE(press(Key("Control+space")));
+  ASSERT_EQ(harness->instance->inputMethod(ic_), "quvo");
+  EXPECT_EQ(statusText("quvo-mode"), "五笔");
+  EXPECT_EQ(statusText("quvo-punctuation"), "半角标点");
+  // A second input context shows the same entries.
+  const fcitx::ICUUID other =
+      harness->testFrontend->call<fcitx::ITestFrontend::createInputContext>("quvo-other");
+  fcitx::InputContext* otherIc = harness->instance->inputContextManager().findByUUID(other);
+  ASSERT_NE(otherIc, nullptr);
+  otherIc->focusIn();
+  harness->instance->setCurrentInputMethod(otherIc, "quvo", true);
+  const auto group = otherIc->statusArea().actions(fcitx::StatusGroup::InputMethod);
+  ASSERT_EQ(group.size(), 2u);
+  EXPECT_EQ(group[1]->shortText(otherIc), "半角标点");
+  harness->testFrontend->call<fcitx::ITestFrontend::destroyInputContext>(other);
+  ic_->focusIn();
+}
+
 TEST_F(QuvoTest, ResetDropsTheCompositionWithoutCommitting) {
   type("ag");
   ASSERT_FALSE(panelEmpty());
@@ -560,6 +748,8 @@ TEST_F(QuvoTest, DescriptionShowsChineseLabelsAndTheFileKeepsNames) {
   const std::vector<Field> fields = {
       {"PageSize/Type", "Integer"},
       {"PageSize/DefaultValue", "10"},
+      {"PageSize/IntMin", "3"},
+      {"PageSize/IntMax", "10"},
       {"PageSize/Description", "候选窗每页条数（3-10，数字键 1-9/0 最多对应 10 条）"},
       {"DefaultMode/Type", "Enum"},
       {"DefaultMode/DefaultValue", "Wubi"},
@@ -616,6 +806,11 @@ TEST_F(QuvoTest, SetConfigWritesTheFileAndAppliesAtOnce) {
     applySettings("Wubi", "Wubi86", c.pageSize);
     const std::string saved = quvo_test::read_file(configFile());
     EXPECT_NE(saved.find(c.savedPageSize), std::string::npos) << saved;
+    // The settings dialog, which keeps to 3..10, shows the size in force.
+    fcitx::RawConfig shown;
+    harness->quvo->getConfig()->save(shown);
+    ASSERT_NE(shown.valueByPath("PageSize"), nullptr);
+    EXPECT_EQ(*shown.valueByPath("PageSize"), std::to_string(c.shownPageSize));
     type("a");
     const auto list = ic_->inputPanel().candidateList();
     ASSERT_TRUE(list);
@@ -706,6 +901,14 @@ TEST_F(FreshEngineTest, ConfigurationFileIsReadAtStart) {
       {"lower-case names", "WubiScheme=wubi98\nDefaultMode=pinyin\n", 10, "[五笔]", of86},
       {"unknown names", "WubiScheme=Wubi99\nDefaultMode=Both\nPageSize=x\n", 10, "[五笔]", of86},
       {"out of range", "PageSize=42\n", 10, "[五笔]", of86},
+      // Below the range the core raises it to 3; the framework alone would
+      // have fallen back to the default of 10.
+      {"below the range",
+       "PageSize=1\n",
+       3,
+       "[五笔]",
+       {"1. 工 gong", "2. 式 shi", "3. 工人 gong ren"}},
+      {"negative", "PageSize=-4\n", 10, "[五笔]", of86},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -726,6 +929,10 @@ TEST_F(FreshEngineTest, ConfigurationFileIsReadAtStart) {
         std::dynamic_pointer_cast<fcitx::CommonCandidateList>(ic_->inputPanel().candidateList());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->pageSize(), c.pageSize);
+    fcitx::RawConfig shown;
+    engine->getConfig()->save(shown);
+    ASSERT_NE(shown.valueByPath("PageSize"), nullptr);
+    EXPECT_EQ(*shown.valueByPath("PageSize"), std::to_string(c.pageSize));
     if (!c.candidatesOfA.empty()) {
       EXPECT_EQ(candidatesOf(ic_), c.candidatesOfA);
     }
