@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,83 @@ class DataDir {
   std::filesystem::path dir_;
   std::vector<std::string> codes_;
 };
+
+// The fields of the lines of a dictionary file split at blanks and tabs.
+inline std::vector<std::vector<std::string>> read_records(const std::filesystem::path& file) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    while (pos < line.size()) {
+      const size_t start = line.find_first_not_of(" \t", pos);
+      if (start == std::string::npos) break;
+      const size_t end = line.find_first_of(" \t", start);
+      fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      pos = end == std::string::npos ? line.size() : end;
+    }
+    if (fields.size() >= 2) out.push_back(std::move(fields));
+  }
+  return out;
+}
+
+// Makes "pinyin_word.dict" three times as long: after the words, twice as
+// many phrases of two words each (full pinyin and word joined, the code of
+// the phrase built from both codes, a frequency below both words').
+inline void triple_lexicon(const std::filesystem::path& dir) {
+  const auto words = read_records(dir / "pinyin_word.dict");
+  if (words.empty()) return;
+  std::mt19937 rng(3);
+  std::ofstream out(dir / "pinyin_word.dict", std::ios::app);
+  for (size_t i = 0; i < 2 * words.size(); ++i) {
+    const auto& a = words[rng() % words.size()];
+    const auto& b = words[rng() % words.size()];
+    const auto freq = [](const std::vector<std::string>& w) {
+      return w.size() >= 4 ? std::strtoul(w[3].c_str(), nullptr, 10) : 0ul;
+    };
+    out << a[0] << b[0] << ' ' << a[1] << b[1];
+    if (a.size() >= 3 && b.size() >= 3) out << ' ' << a[2].substr(0, 2) << b[2].substr(0, 2);
+    out << ' ' << std::min(freq(a), freq(b)) / 100 << '\n';
+  }
+}
+
+// The files of a user who has typed for years: `texts` learned texts in
+// "user.freq", `phrases` learned phrases in "user_py.dict" and `words` added
+// words in "user.dict", drawn from the directory's own lexicon.
+inline void add_heavy_user(const std::filesystem::path& dir, size_t texts = 200000,
+                           size_t phrases = 100000, size_t words = 50000) {
+  const auto lexicon = read_records(dir / "pinyin_word.dict");
+  const auto wubi = read_records(dir / "wubi86.dict");
+  if (lexicon.empty() || wubi.empty()) return;
+  std::mt19937 rng(11);
+  {
+    std::ofstream out(dir / "user.freq");
+    for (size_t i = 0; i < texts; ++i) {
+      // Words and characters, and sentences of two or three words.
+      std::string text = i % 3 == 0 ? wubi[rng() % wubi.size()][0] : lexicon[rng() % lexicon.size()][1];
+      if (i % 4 == 0) text += lexicon[rng() % lexicon.size()][1];
+      if (i % 8 == 0) text += lexicon[rng() % lexicon.size()][1];
+      out << text << '\t' << 1 + rng() % 40 << '\n';
+    }
+  }
+  {
+    std::ofstream out(dir / "user_py.dict");
+    for (size_t i = 0; i < phrases; ++i) {
+      const auto& a = lexicon[rng() % lexicon.size()];
+      const auto& b = lexicon[rng() % lexicon.size()];
+      out << a[0] << b[0] << '\t' << a[1] << b[1] << '\n';
+    }
+  }
+  {
+    std::ofstream out(dir / "user.dict");
+    for (size_t i = 0; i < words; ++i) {
+      const auto& a = wubi[rng() % wubi.size()];
+      const auto& b = wubi[rng() % wubi.size()];
+      std::string code = a[1].substr(0, 2) + b[1].substr(0, 2);
+      out << a[0] << b[0] << '\t' << code << '\n';
+    }
+  }
+}
 
 // Resident memory of this process in bytes.
 inline size_t resident_bytes() {

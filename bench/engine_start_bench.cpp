@@ -5,6 +5,11 @@
 //
 // Data: the directory named by QUVO_BENCH_DATA (the shipped dictionaries are
 // in data/dict), else generated tables of real size (see bench_data.h).
+// BM_StartUp runs eight cases: the dictionaries as they are or with a
+// "pinyin_word.dict" three times as long (/lexicon:3), a new user or one
+// with years of learned data (/heavy:1: 200,000 learned texts, 100,000
+// learned phrases, 50,000 added words), and the directory's compiled image
+// present or not (/image:0: the text files are read, as on a first start).
 //
 // Each start-up runs in a child process of its own, so memory freed by an
 // earlier run cannot hide the peak of the next one. The times are wall-clock
@@ -19,12 +24,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
 #include "engine/core.h"
+#include "engine/lexicon_image.h"
 #include "engine/pinyin_package.h"
 #include "engine/word_index.h"
 #include "wubi/wubi_table.h"
@@ -97,7 +105,9 @@ StartUp start_up(const std::string& dir) {
   return s;
 }
 
-// Runs start_up in a child process and returns its figures.
+// Runs start_up in a fresh process (this program run again with
+// --start-up-child, so nothing this process allocated counts) and returns
+// its figures.
 bool start_up_in_child(const std::string& dir, StartUp& out) {
   int fds[2];
   if (::pipe(fds) != 0) return false;
@@ -106,9 +116,10 @@ bool start_up_in_child(const std::string& dir, StartUp& out) {
   if (pid < 0) return false;
   if (pid == 0) {
     ::close(fds[0]);
-    const StartUp s = start_up(dir);
-    const ssize_t n = ::write(fds[1], &s, sizeof s);
-    ::_exit(n == static_cast<ssize_t>(sizeof s) ? 0 : 1);
+    const std::string fd = std::to_string(fds[1]);
+    ::execl("/proc/self/exe", "engine_start_bench", "--start-up-child", dir.c_str(), fd.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
   }
   ::close(fds[1]);
   const ssize_t n = ::read(fds[0], &out, sizeof out);
@@ -116,6 +127,14 @@ bool start_up_in_child(const std::string& dir, StartUp& out) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return n == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The child's side: one start-up, its figures written to the pipe.
+int start_up_child(const char* dir, const char* fd_text) {
+  const int fd = std::atoi(fd_text);
+  const StartUp s = start_up(dir);
+  const ssize_t n = ::write(fd, &s, sizeof s);
+  return n == static_cast<ssize_t>(sizeof s) ? 0 : 1;
 }
 
 double median(std::vector<double> v) {
@@ -127,11 +146,34 @@ double largest(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
+// A data directory for one case of BM_StartUp, made once.
+const std::string& case_dir(bool triple, bool heavy, bool image) {
+  static std::map<int, std::unique_ptr<quvo_bench::DataDir>> dirs;
+  const int key = (triple ? 4 : 0) | (heavy ? 2 : 0) | (image ? 1 : 0);
+  auto& d = dirs[key];
+  if (!d) {
+    d = std::make_unique<quvo_bench::DataDir>();
+    if (triple) quvo_bench::triple_lexicon(d->path());
+    if (heavy) quvo_bench::add_heavy_user(d->path());
+    if (image) wubi_pinyin::engine::rebuild_image(d->path());
+  }
+  static std::string path;
+  path = d->path();
+  return path;
+}
+
 // Reported: medians of the times, the largest memory figures, over the runs.
 void BM_StartUp(benchmark::State& state) {
-  const std::string dir = data().path();
+  const bool triple = state.range(0) == 3;
+  const bool heavy = state.range(1) != 0;
+  const bool image = state.range(2) != 0;
+  const std::string dir = case_dir(triple, heavy, image);
+  const std::string image_path = dir + "/" + std::string(wubi_pinyin::engine::kImageName);
   std::vector<double> create, create_cpu, ready, ready_cpu, rss, peak, before;
   for (auto _ : state) {
+    // Without an image every start reads the text (a start may have begun
+    // writing one before its process ended).
+    if (!image) std::filesystem::remove(image_path);
     StartUp s{};
     if (!start_up_in_child(dir, s)) {
       state.SkipWithError("start-up in a child process failed");
@@ -149,15 +191,18 @@ void BM_StartUp(benchmark::State& state) {
   state.counters["create_ms"] = median(create);
   state.counters["create_cpu_ms"] = median(create_cpu);
   state.counters["ready_ms"] = median(ready);
-  std::vector<double> after(ready.size());
-  for (size_t i = 0; i < ready.size(); ++i) after[i] = ready[i] - create[i];
-  state.counters["ready_after_create_ms"] = median(after);
+  state.counters["ready_max_ms"] = largest(ready);
   state.counters["ready_cpu_ms"] = median(ready_cpu);
   state.counters["rss_installed_MiB"] = largest(rss);
   state.counters["peak_MiB"] = largest(peak);
   state.counters["rss_before_MiB"] = largest(before);
 }
-BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)
+    ->ArgNames({"lexicon", "heavy", "image"})
+    ->ArgsProduct({{1, 3}, {0, 1}, {1, 0}})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole background build on the calling thread (its processor time is
 // the benchmark's CPU column).
@@ -226,4 +271,12 @@ BENCHMARK(BM_BuildWordIndex)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--start-up-child") == 0)
+    ::_exit(start_up_child(argv[2], argv[3]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
