@@ -31,7 +31,9 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   // build then compiles a new image).
   std::optional<image::Image> img;
   if (background) img = open_image(c.data_dir);
-  const bool from_image = img && image_current(*img, image::Group::early, c.data_dir);
+  std::optional<UserTails> tails;
+  if (img) tails = image_fits(*img, image::Group::early, c.data_dir);
+  const bool from_image = tails.has_value();
 
   if (from_image) {
     namespace sec = image::section;
@@ -40,12 +42,15 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
                                            img->section(sec::kWubi86FullCodes));
     c.wubi98 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi98Entries),
                                            img->section(sec::kWubi98FullCodes));
+    // The image holds "user.dict" as it was; the lines added since follow.
+    c.wubi86.load_text(tails->user_dict);
+    c.wubi98.load_text(tails->user_dict);
   } else {
     c.wubi86.load(c.data_dir + "/wubi86.dict");
     c.wubi98.load(c.data_dir + "/wubi98.dict");
+    c.wubi86.load(c.user_dict_path);
+    c.wubi98.load(c.user_dict_path);
   }
-  c.wubi86.load(c.user_dict_path);
-  c.wubi98.load(c.user_dict_path);
 
   const std::string aihao_py = c.data_dir + "/aihao_py.dict";
   const std::string aihao_wb = c.data_dir + "/aihao_wb.dict";

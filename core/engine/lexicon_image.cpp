@@ -20,13 +20,63 @@ namespace {
 
 namespace sec = image::section;
 
-// Numbers of the files, as in kBaseDictionaries.
-enum File : uint32_t { kWubi86, kWubi98, kReadings, kWords, kEmoji, kCharFreq, kBigram, kPolyphonic };
+// Numbers of the files, as in kBaseDictionaries, then the growing user
+// files (their digests cover the prefix the image holds).
+enum File : uint32_t {
+  kWubi86,
+  kWubi98,
+  kReadings,
+  kWords,
+  kEmoji,
+  kCharFreq,
+  kBigram,
+  kPolyphonic,
+  kUserDict,
+  kUserPy
+};
 
 constexpr File kEarlyFiles[] = {kWubi86, kWubi98, kReadings, kPolyphonic, kEmoji};
 
+// A tail beyond this many bytes makes a new image worth compiling (about a
+// thousand learned phrases; filing them at a start costs a few
+// milliseconds).
+constexpr size_t kTailWorthCompiling = 32 * 1024;
+
 std::string path_of(const std::string& dir, uint32_t file) {
-  return dir + "/" + std::string(kBaseDictionaries[file]);
+  const std::string_view name = file < kUserDict ? kBaseDictionaries[file]
+                                                 : kGrowingUserFiles[file - kUserDict];
+  return dir + "/" + std::string(name);
+}
+
+// The content of a growing user file (empty when it cannot be read).
+std::string read_user_file(const std::string& path) {
+  std::string content;
+  if (!text::read_whole_file(path, content)) content.clear();
+  return content;
+}
+
+// The whole lines of a text: up to and including its last LF.
+std::string_view whole_lines(std::string_view content) {
+  const size_t lf = content.rfind('\n');
+  return lf == std::string_view::npos ? std::string_view{} : content.substr(0, lf + 1);
+}
+
+image::FileDigest digest_of(std::string_view bytes) {
+  return {true, bytes.size(), image::checksum_of(bytes)};
+}
+
+// The part of a growing user file after the prefix an image recorded, or
+// nothing when the file no longer begins with it.
+std::optional<std::string> tail_after(const image::Image& img, uint32_t file,
+                                      const std::string& dir) {
+  const std::optional<image::FileDigest> recorded = img.digest(file);
+  if (!recorded || !recorded->present) return std::nullopt;
+  std::string content = read_user_file(path_of(dir, file));
+  if (content.size() < recorded->size) return std::nullopt;
+  const std::string_view prefix = std::string_view(content).substr(0, recorded->size);
+  if (!(digest_of(prefix) == *recorded)) return std::nullopt;
+  content.erase(0, recorded->size);
+  return content;
 }
 
 // Size and checksum of a file as a loader would read it; absent when it
@@ -90,9 +140,17 @@ std::optional<std::string> compile_image(const std::string& dir) {
   image::ImageWriter out;
   image::StringPoolWriter early, late;
 
+  // The growing user files as they are now, whole lines only.
+  const std::string user_dict_now = read_user_file(path_of(dir, kUserDict));
+  const std::string user_py_now = read_user_file(path_of(dir, kUserPy));
+  const std::string_view user_dict = whole_lines(user_dict_now);
+  const std::string_view user_py = whole_lines(user_py_now);
+
   wubi::WubiTable t86, t98;
   t86.load(path_of(dir, kWubi86));
+  t86.load_text(user_dict);
   t98.load(path_of(dir, kWubi98));
+  t98.load_text(user_dict);
   {
     std::string entries, full_codes;
     t86.write_image(early, entries, full_codes);
@@ -115,13 +173,15 @@ std::optional<std::string> compile_image(const std::string& dir) {
     emoji.write_image(out, early);
   }
 
-  // The word lexicon as the background build makes it from the base files:
-  // the word list, then the words of both Wubi tables in one merged table.
+  // The word lexicon as the background build makes it: the word lists, then
+  // the words of both Wubi tables and the user's in one merged table.
   data.load_words(path_of(dir, kWords));
+  data.load_words_text(user_py);
   {
     wubi::WubiTable merged;
     merged.load(path_of(dir, kWubi86));
     merged.load(path_of(dir, kWubi98));
+    merged.load_text(user_dict);
     derive_pinyin(data, {&merged});
   }
   data.write_words(out, late, [&](std::string_view word, std::string_view code) {
@@ -136,6 +196,8 @@ std::optional<std::string> compile_image(const std::string& dir) {
     if (digest_file(path_of(dir, f)) != before[f]) return std::nullopt;
     out.set_digest(f, before[f]);
   }
+  out.set_digest(kUserDict, digest_of(user_dict));
+  out.set_digest(kUserPy, digest_of(user_py));
   return out.finish();
 }
 
@@ -143,19 +205,32 @@ std::optional<image::Image> open_image(const std::string& dir) {
   return image::Image::open(image::ImageBytes::map_file(dir + "/" + std::string(kImageName)));
 }
 
-bool image_current(const image::Image& img, image::Group group, const std::string& dir) {
+std::optional<UserTails> image_fits(const image::Image& img, image::Group group,
+                                    const std::string& dir) {
   const auto matches = [&](uint32_t f) {
     const std::optional<image::FileDigest> recorded = img.digest(f);
     return recorded && *recorded == digest_file(path_of(dir, f));
   };
+  UserTails tails;
   if (group == image::Group::early) {
     for (const File f : kEarlyFiles)
-      if (!matches(f)) return false;
+      if (!matches(f)) return std::nullopt;
   } else {
     for (uint32_t f = 0; f < std::size(kBaseDictionaries); ++f)
-      if (!matches(f)) return false;
+      if (!matches(f)) return std::nullopt;
+    std::optional<std::string> py = tail_after(img, kUserPy, dir);
+    if (!py) return std::nullopt;
+    tails.user_py = std::move(*py);
   }
-  return img.verify(group);
+  std::optional<std::string> words = tail_after(img, kUserDict, dir);
+  if (!words) return std::nullopt;
+  tails.user_dict = std::move(*words);
+  if (!img.verify(group)) return std::nullopt;
+  return tails;
+}
+
+bool tails_worth_compiling(const UserTails& tails) noexcept {
+  return tails.user_dict.size() + tails.user_py.size() > kTailWorthCompiling;
 }
 
 bool rebuild_image(const std::string& dir) {

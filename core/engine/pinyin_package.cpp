@@ -27,11 +27,12 @@ namespace {
 
 using pinyin::MapKind;
 
-// The user's Wubi words as the derivation sees them: "user.dict", then the
-// favourite Wubi words.
-wubi::WubiTable user_wubi_words(const std::string& dir) {
+// The user's Wubi words an image does not hold, as the derivation sees
+// them: the lines "user.dict" gained since the image, then the favourite
+// Wubi words.
+wubi::WubiTable user_wubi_words(const std::string& dir, std::string_view user_dict_tail) {
   wubi::WubiTable user;
-  user.load(dir + "/user.dict");
+  user.load_text(user_dict_tail);
   text::StringSet favourites;
   parse_aihao_wb(dir + "/aihao_wb.dict", user, favourites);
   return user;
@@ -75,14 +76,17 @@ void patch_user_weights(WordWeights& weights, const pinyin::PinyinData& data,
   }
 }
 
-PinyinPackage package_from_image(const std::string& dir, const image::Image& img) {
+PinyinPackage package_from_image(const std::string& dir, const image::Image& img,
+                                 const UserTails& tails) {
   PinyinPackage package;
   pinyin::PinyinData& data = package.pinyin;
   data = pinyin::PinyinData::from_image(img);
   data.attach_words(img);
-  data.load_words(dir + "/user_py.dict");
+  // The image holds the learned phrases as they were; those learned since,
+  // then the favourites, are filed on top.
+  data.load_words_text(tails.user_py);
   data.load_words(dir + "/aihao_py.dict");
-  const wubi::WubiTable user = user_wubi_words(dir);
+  const wubi::WubiTable user = user_wubi_words(dir, tails.user_dict);
   derive_pinyin(data, {&user});
   package.word_index = build_word_index(data);
   package.char_freq = CharFreqs::from_image(img);
@@ -135,12 +139,13 @@ void release_free_memory() noexcept {
 }  // namespace
 
 PinyinPackage build_pinyin_package(const std::string& dir,
-                                   const std::optional<image::Image>& img, bool* used_image) {
-  const bool current = img && image_current(*img, image::Group::late, dir);
-  if (used_image) *used_image = current;
-  if (current) {
+                                   const std::optional<image::Image>& img, bool* compile_next) {
+  const std::optional<UserTails> tails =
+      img ? image_fits(*img, image::Group::late, dir) : std::nullopt;
+  if (compile_next) *compile_next = !tails || tails_worth_compiling(*tails);
+  if (tails) {
     img->prefetch(image::Group::late);
-    return package_from_image(dir, *img);
+    return package_from_image(dir, *img, *tails);
   }
   return package_from_text(dir);
 }
@@ -151,9 +156,9 @@ std::optional<PinyinReceiver> spawn_pinyin_build(const std::string& data_dir,
   PinyinReceiver receiver = sender.get_future();
   try {
     std::thread([dir = data_dir, img = std::move(img), tx = std::move(sender)]() mutable {
-      bool used_image = false;
+      bool compile_next = false;
       try {
-        PinyinPackage package = build_pinyin_package(dir, img, &used_image);
+        PinyinPackage package = build_pinyin_package(dir, img, &compile_next);
         release_free_memory();
         tx.set_value(std::move(package));
       } catch (...) {
@@ -162,8 +167,9 @@ std::optional<PinyinReceiver> spawn_pinyin_build(const std::string& data_dir,
         return;
       }
       // The next start loads in milliseconds: compile the image the text
-      // files stand for, now that the engine has what it needs.
-      if (!used_image) {
+      // files stand for (with the user's files as they are), now that the
+      // engine has what it needs.
+      if (compile_next) {
         img.reset();
         try {
           (void)rebuild_image(dir);

@@ -28,13 +28,14 @@ struct PinyinPackage {
 using PinyinReceiver = std::future<PinyinPackage>;
 
 // The word data step: the full pinyin lexicon, its word index and the
-// scoring maps of a data directory. From the directory's image when it is
-// current (the user's word lists and Wubi words filed on top of it), else
-// from the text files alone (a merged Wubi table of both schemes and the
-// user words supplies the derived words). `used_image` tells which.
+// scoring maps of a data directory. From the directory's image when it fits
+// the files (what the user's files gained since, and the favourites, filed
+// on top of it), else from the text files alone (a merged Wubi table of
+// both schemes and the user words supplies the derived words).
+// `compile_next` tells whether a new image should be compiled.
 [[nodiscard]] PinyinPackage build_pinyin_package(const std::string& data_dir,
                                                  const std::optional<image::Image>& image,
-                                                 bool* used_image = nullptr);
+                                                 bool* compile_next = nullptr);
 
 // Starts one detached thread that builds the package and sends it; when the
 // directory's image was missing or stale, the thread then compiles a new

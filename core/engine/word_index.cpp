@@ -1,7 +1,6 @@
 #include "engine/word_index.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "pinyin/byte_sort.h"
 #include "pinyin/id_table.h"
@@ -87,41 +86,44 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
   }
 
   // Over an image: the words whose first pair may have changed are those
-  // with own pairs and those that lost image pairs.
-  std::unordered_map<std::string_view, uint32_t> own_first;  // word -> position in `own`
-  own_first.reserve(firsts.size());
-  for (const uint32_t i : firsts) own_first.emplace(data.text_of(own[i].word()), i);
-  std::vector<std::string_view> words;
-  for (const uint32_t i : firsts) words.push_back(data.text_of(own[i].word()));
-  for (const uint32_t e : data.removed(MapKind::pinyin)) {
-    const std::string_view w = base.word_text(base.maps[0].word_of(e));
-    if (!own_first.count(w)) words.push_back(w);
-  }
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
+  // with own pairs and those that lost image pairs; both lists by word.
+  std::vector<std::string_view> lost;
+  for (const uint32_t e : data.removed(MapKind::pinyin))
+    lost.push_back(base.word_text(base.maps[0].word_of(e)));
+  std::sort(lost.begin(), lost.end());
+  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
 
-  size_t indexed = 0;
-  for (uint32_t w = 0; w < base.words.size(); ++w)
-    if ((base.flags(w) & pinyin::WordsBase::kHasIndex) != 0) ++indexed;
-  index.size_ = indexed;
-
-  for (const std::string_view word : words) {
+  index.size_ = base.indexed_words;
+  const auto settle_word = [&](std::string_view word, const pinyin::WordMap::Entry* own_first) {
     const std::optional<uint32_t> w = base.word_id(word);
     const bool base_indexed = w && (base.flags(*w) & pinyin::WordsBase::kHasIndex) != 0;
     const std::optional<uint32_t> b = w ? data.first_base_entry(MapKind::pinyin, *w)
                                         : std::nullopt;
-    const auto o = own_first.find(word);
     bool take_base = b.has_value();
-    if (b && o != own_first.end()) {
+    if (b && own_first) {
       const std::string_view base_key = data.base_key_of(MapKind::pinyin, *b);
-      const std::string_view own_key = data.text_of(own[o->second].key);
+      const std::string_view own_key = data.text_of(own_first->key);
       take_base = base_key != own_key ? base_key < own_key
-                                      : base_first_in_key(data, *b, own[o->second]);
+                                      : base_first_in_key(data, *b, *own_first);
     }
-    if (!take_base && o == own_first.end()) continue;  // no pair left (not expected)
-    if (take_base && base_indexed && *b == base.words.get(*w, 3)) continue;  // image record holds
-    index.own_.push_back(take_base ? base_entry_record(*w, *b) : own_record(o->second));
+    if (!take_base && !own_first) return;  // no pair left (not expected)
+    if (take_base && base_indexed && *b == base.words.get(*w, 3)) return;  // image record holds
+    index.own_.push_back(take_base ? base_entry_record(*w, *b)
+                                   : own_record(static_cast<uint32_t>(own_first - own.data())));
     if (!base_indexed) ++index.size_;
+  };
+  size_t i = 0, j = 0;
+  while (i < firsts.size() || j < lost.size()) {
+    const std::string_view own_word =
+        i < firsts.size() ? data.text_of(own[firsts[i]].word()) : std::string_view{};
+    if (i < firsts.size() && (j == lost.size() || own_word <= lost[j])) {
+      if (j < lost.size() && own_word == lost[j]) ++j;
+      settle_word(own_word, &own[firsts[i]]);
+      ++i;
+    } else {
+      settle_word(lost[j], nullptr);
+      ++j;
+    }
   }
   return index;
 }

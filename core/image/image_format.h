@@ -68,6 +68,9 @@ inline constexpr uint32_t kInitialsWeights = 75;
 inline constexpr uint32_t kCharFreqBmp = 76;
 inline constexpr uint32_t kCharFreqOther = 77;
 inline constexpr uint32_t kBigrams = 78;
+inline constexpr uint32_t kWordFilter = 79;
+inline constexpr uint32_t kDerivedWordHash = 80;
+inline constexpr uint32_t kWordCounts = 81;
 }  // namespace section
 
 }  // namespace wubi_pinyin::image

@@ -88,6 +88,14 @@ struct WordsBase {
   // text, first posting).
   image::RecordArray words;
   image::HashSlots word_hash;
+  // A bit per hash value of every word (bit number: the top bits of the
+  // hash): a clear bit tells a word is absent with one memory read.
+  image::U32Array word_filter;
+  uint32_t filter_shift = 64;
+  // The words that have a derived entry (few: most Wubi words are listed).
+  image::HashSlots derived_hash;
+  uint32_t derived_words = 0;
+  uint32_t indexed_words = 0;
   // Every entry of a word, as map number << 31 | entry position, grouped by
   // word.
   image::U32Array postings;
@@ -99,6 +107,8 @@ struct WordsBase {
   }
   [[nodiscard]] uint32_t flags(uint32_t w) const noexcept { return words.get(w, 2); }
   [[nodiscard]] std::optional<uint32_t> word_id(std::string_view word) const;
+  // The number of a word that has a derived entry.
+  [[nodiscard]] std::optional<uint32_t> derived_word_id(std::string_view word) const;
   // Postings of word w: [first, last).
   [[nodiscard]] std::pair<uint32_t, uint32_t> postings_of(uint32_t w) const noexcept {
     const uint32_t first = words.get(w, 5);

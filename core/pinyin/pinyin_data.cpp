@@ -313,12 +313,25 @@ std::optional<std::string> PinyinData::word_pinyin_of(std::string_view word) con
 // ---- Word lists and additions ----
 
 void PinyinData::load_words(const std::string& path) {
-  // Room for as many lines as the file can plausibly hold, reserved once:
-  // growing the queues step by step would leave a trail of freed blocks
-  // between the lexicon's live ones. Pages never written stay free.
   std::error_code error;
   const uintmax_t bytes = std::filesystem::file_size(path, error);
-  if (!error) {
+  load_word_records(error ? 0 : bytes, [&](auto&& on_line) {
+    text::read_lines(path, text::InvalidLine::skip, on_line);
+  });
+}
+
+void PinyinData::load_words_text(std::string_view content) {
+  load_word_records(content.size(), [&](auto&& on_line) {
+    text::read_lines_in(content, text::InvalidLine::skip, on_line);
+  });
+}
+
+template <class EachLine>
+void PinyinData::load_word_records(uintmax_t bytes, EachLine&& each_line) {
+  // Room for as many lines as the text can plausibly hold, reserved once:
+  // growing the queues step by step would leave a trail of freed blocks
+  // between the lexicon's live ones. Pages never written stay free.
+  if (bytes > 0) {
     const auto lines = static_cast<size_t>(std::min<uintmax_t>(bytes / kShortestLine, kMaxReserve));
     words_.reserve(words_.size() + lines);
     by_pinyin_.reserve(lines);
@@ -327,7 +340,7 @@ void PinyinData::load_words(const std::string& path) {
   std::string pinyin;
   std::string initials;
   std::string scratch;
-  text::read_lines(path, text::InvalidLine::skip, [&](std::string_view line) {
+  each_line([&](std::string_view line) {
     const std::string_view record = text::dictionary_record(line);
     if (record.empty()) return;
     const text::Fields fields = text::split_white_space(record);
@@ -376,8 +389,7 @@ bool PinyinData::register_word(std::string_view word, std::string_view code) {
   if (has_base_words()) {
     // The image derived this word already, at the first code the base
     // tables gave it: a code that sorts before that one is met first now.
-    const auto w = words_base_.word_id(word);
-    if (w && (words_base_.flags(*w) & WordsBase::kDerived) != 0) {
+    if (const auto w = words_base_.derived_word_id(word)) {
       const auto entry = base_derived_entry(MapKind::pinyin, *w);
       if (!entry) return false;  // dropped: a word list files it now
       const std::string_view base_code =

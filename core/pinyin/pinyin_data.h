@@ -269,6 +269,8 @@ class PinyinData {
   void load_polyphonic(const std::string& path);
   // A word list: full pinyin, word, optional code, optional frequency.
   void load_words(const std::string& path);
+  // The same for the text of such a file already in memory.
+  void load_words_text(std::string_view content);
 
   // Files a Wubi word under its pinyin and initials (from the override or
   // the character readings). False when its pinyin cannot be formed or it is
@@ -433,6 +435,10 @@ class PinyinData {
     text::StrRef initials;
   };
 
+  // The loader of word lists: `each_line(g)` calls g for every line of a
+  // text of about `bytes` bytes.
+  template <class EachLine>
+  void load_word_records(uintmax_t bytes, EachLine&& each_line);
   [[nodiscard]] uint32_t find_word(std::string_view word) const;
   // The entry of a (word, code) pair, key not set, storing the bytes as
   // needed; nothing when the pair is empty or too long to file. With a

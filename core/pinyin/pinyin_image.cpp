@@ -61,8 +61,18 @@ std::optional<uint32_t> ReadingsBase::polyphonic_id(std::string_view word) const
 
 std::optional<uint32_t> WordsBase::word_id(std::string_view word) const {
   if (words.empty()) return std::nullopt;
-  return word_hash.find(text::hash_bytes(word),
-                        [&](uint32_t w) { return word_text(w) == word; });
+  const uint64_t hash = text::hash_bytes(word);
+  if (filter_shift < 64) {
+    const uint64_t bit = hash >> filter_shift;
+    if (((word_filter[bit / 32] >> (bit % 32)) & 1) == 0) return std::nullopt;
+  }
+  return word_hash.find(hash, [&](uint32_t w) { return word_text(w) == word; });
+}
+
+std::optional<uint32_t> WordsBase::derived_word_id(std::string_view word) const {
+  if (derived_words == 0) return std::nullopt;
+  return derived_hash.find(text::hash_bytes(word),
+                           [&](uint32_t w) { return word_text(w) == word; });
 }
 
 // ---- Standing on an image ----
@@ -92,6 +102,18 @@ void PinyinData::attach_words(const image::Image& img) {
   w.words = image::RecordArray(img.section(sec::kWords), 6);
   w.word_hash = image::HashSlots(img.section(sec::kWordHash));
   w.postings = image::U32Array(img.section(sec::kPostings));
+  w.word_filter = image::U32Array(img.section(sec::kWordFilter));
+  // A filter of 2^k bits is read with the top k bits of a hash.
+  const size_t bits = w.word_filter.size() * 32;
+  if (bits >= 32 && (bits & (bits - 1)) == 0) {
+    uint32_t k = 0;
+    while ((size_t{1} << k) < bits) ++k;
+    w.filter_shift = 64 - k;
+  }
+  w.derived_hash = image::HashSlots(img.section(sec::kDerivedWordHash));
+  const image::U32Array counts(img.section(sec::kWordCounts));
+  w.indexed_words = counts[0];
+  w.derived_words = counts[1];
   const uint32_t ids[2][4] = {
       {sec::kPinyinKeys, sec::kPinyinKeyHash, sec::kPinyinEntries, sec::kPinyinWeights},
       {sec::kInitialsKeys, sec::kInitialsKeyHash, sec::kInitialsEntries, sec::kInitialsWeights}};
@@ -262,7 +284,9 @@ void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& s
   }
 
   std::vector<uint32_t> records, postings;
-  std::vector<uint64_t> hashes;
+  std::vector<uint64_t> hashes, derived_hashes;
+  std::vector<uint32_t> derived_ids;
+  uint32_t indexed = 0;
   for (uint32_t i = 0; i < order.size(); ++i) {
     const std::string_view word = words[order[i]];
     const WordInfo& w = info[i];
@@ -270,10 +294,35 @@ void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& s
                                    static_cast<uint32_t>(postings.size())});
     postings.insert(postings.end(), w.postings.begin(), w.postings.end());
     hashes.push_back(text::hash_bytes(word));
+    if ((w.flags & WordsBase::kHasIndex) != 0) ++indexed;
+    if ((w.flags & WordsBase::kDerived) != 0) derived_ids.push_back(i);
   }
   out.add_section(sec::kWords, late, records);
   put_hash_slots(out, sec::kWordHash, late, hashes);
   out.add_section(sec::kPostings, late, postings);
+  // About 16 bits a word: one absent word in 16 passes the filter.
+  uint32_t k = 5;
+  while ((uint64_t{1} << k) < uint64_t{16} * hashes.size()) ++k;
+  std::vector<uint32_t> filter((size_t{1} << k) / 32, 0);
+  for (const uint64_t h : hashes) {
+    const uint64_t bit = h >> (64 - k);
+    filter[bit / 32] |= uint32_t{1} << (bit % 32);
+  }
+  out.add_section(sec::kWordFilter, late, filter);
+  // Slots of the derived words' index hold their word numbers.
+  size_t slots = 16;
+  while (slots < derived_ids.size() * 2) slots *= 2;
+  std::vector<uint32_t> derived(slots * 2, 0);
+  for (const uint32_t id : derived_ids) {
+    const auto h = static_cast<uint32_t>(hashes[id]);
+    size_t i = h & (slots - 1);
+    while (derived[2 * i + 1] != 0) i = (i + 1) & (slots - 1);
+    derived[2 * i] = h;
+    derived[2 * i + 1] = id + 1;
+  }
+  out.add_section(sec::kDerivedWordHash, late, derived);
+  const std::vector<uint32_t> counts{indexed, static_cast<uint32_t>(derived_ids.size())};
+  out.add_section(sec::kWordCounts, late, counts);
 }
 
 }  // namespace wubi_pinyin::pinyin

@@ -302,8 +302,8 @@ void PinyinData::remove_base_entry(MapKind kind, uint32_t entry) {
 }
 
 void PinyinData::drop_derived_listed(std::string_view word, std::string_view pinyin) {
-  const auto w = words_base_.word_id(word);
-  if (!w || (words_base_.flags(*w) & WordsBase::kDerived) == 0) return;
+  const auto w = words_base_.derived_word_id(word);
+  if (!w) return;
   const auto entry = base_derived_entry(MapKind::pinyin, *w);
   if (!entry) return;
   // Only a listing under the very pinyin the word was derived under makes

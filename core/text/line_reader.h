@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace wubi_pinyin::text {
 
 // What a reader does with a line that is not valid UTF-8.
@@ -53,6 +55,28 @@ bool read_lines(const std::string& path, InvalidLine on_invalid, F&& on_line) {
   std::string_view line;
   while (reader.next(line)) on_line(line);
   return true;
+}
+
+// The same reading rules for text already in memory (a file read once and
+// used twice, or the part of a file after a known prefix): on_line is called
+// for every line as LineReader would give it.
+template <class F>
+void read_lines_in(std::string_view bytes, InvalidLine on_invalid, F&& on_line) {
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+    // The length limit counts a CR, which is dropped only before an LF, as
+    // LineReader does.
+    const bool too_long = line.size() > LineReader::kMaxLine;
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    if (!too_long && is_valid_utf8(line)) {
+      on_line(line);
+    } else if (on_invalid == InvalidLine::stop) {
+      return;
+    }
+  }
 }
 
 }  // namespace wubi_pinyin::text

@@ -12,20 +12,20 @@ namespace wubi_pinyin::text {
 
 // Spreads the bits of a number over the whole word (the splitmix64 finisher),
 // so integer keys hash well with a power-of-two mask.
-[[nodiscard]] constexpr size_t mix_bits(uint64_t x) noexcept {
+[[nodiscard]] constexpr uint64_t mix_bits(uint64_t x) noexcept {
   x ^= x >> 30;
   x *= 0xbf58476d1ce4e5b9ULL;
   x ^= x >> 27;
   x *= 0x94d049bb133111ebULL;
   x ^= x >> 31;
-  return static_cast<size_t>(x);
+  return x;
 }
 
 // Hash of a string: eight bytes at a time, then mixed. Much cheaper than the
 // library's hash for the keys and words of the lexicon (a few bytes to a few
 // dozen). Compiled lexicon images store these values, so the function is part
 // of their format: changing it means a new image version.
-[[nodiscard]] inline size_t hash_bytes(std::string_view s) noexcept {
+[[nodiscard]] inline uint64_t hash_bytes(std::string_view s) noexcept {
   const auto load64 = [](const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
@@ -64,7 +64,7 @@ namespace wubi_pinyin::text {
 struct StringHash {
   using is_transparent = void;
   [[nodiscard]] size_t operator()(std::string_view s) const noexcept {
-    return hash_bytes(s);
+    return static_cast<size_t>(hash_bytes(s));
   }
 };
 

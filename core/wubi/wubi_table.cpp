@@ -35,12 +35,12 @@ struct CodeLess {
   }
 };
 
-// Calls f(word, code, weight) for every record of a dictionary file, in file
-// order: the code lowercased, a missing or unreadable weight given as
-// `missing_weight`. Returns false when the file could not be opened.
-template <class F>
-bool for_each_record(const std::string& path, uint32_t missing_weight, F&& f) {
-  return text::read_lines(path, text::InvalidLine::skip, [&](std::string_view line) {
+// Calls f(word, code, weight) for every record of dictionary text, in order:
+// the code lowercased, a missing or unreadable weight given as
+// `missing_weight`. `each_line(g)` calls g for every line of the text.
+template <class EachLine, class F>
+void for_each_record(EachLine&& each_line, uint32_t missing_weight, F&& f) {
+  each_line([&](std::string_view line) {
     const std::string_view record = text::dictionary_record(line);
     if (record.empty()) return;
     const text::Fields fields = text::split_white_space(record);
@@ -96,10 +96,23 @@ size_t expected_records(const std::string& path) {
 }  // namespace
 
 void WubiTable::load(const std::string& path) {
+  load_records(expected_records(path), [&](auto&& on_line) {
+    text::read_lines(path, text::InvalidLine::skip, on_line);
+  });
+}
+
+void WubiTable::load_text(std::string_view content) {
+  load_records(content.size() / 10, [&](auto&& on_line) {
+    text::read_lines_in(content, text::InvalidLine::skip, on_line);
+  });
+}
+
+template <class EachLine>
+void WubiTable::load_records(size_t expected, EachLine&& each_line) {
   std::vector<Entry> pending;
-  pending.reserve(expected_records(path));
+  pending.reserve(expected);
   CodeRun run(arena_);
-  for_each_record(path, kLoadMissingWeight,
+  for_each_record(each_line, kLoadMissingWeight,
                   [&](std::string_view word, std::string_view code, uint32_t weight) {
                     const text::StrRef code_ref = run.ref(code);
                     const text::StrRef word_ref = arena_.store(word);
@@ -144,7 +157,8 @@ std::vector<std::pair<std::string, std::string>> WubiTable::import_entries(
   std::string key;
   const CodeLess less{arena_};
   for_each_record(
-      path, kImportMissingWeight,
+      [&](auto&& on_line) { text::read_lines(path, text::InvalidLine::skip, on_line); },
+      kImportMissingWeight,
       [&](std::string_view word, std::string_view code, uint32_t weight) {
         const auto [lo, hi] = std::equal_range(entries_.begin(), entries_.end(), code, less);
         for (auto it = lo; it != hi; ++it)

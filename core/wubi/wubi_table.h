@@ -136,6 +136,8 @@ class WubiTable {
   // Files every record of a dictionary file (word, code, optional weight;
   // a missing weight is 0). A file that cannot be opened changes nothing.
   void load(const std::string& path);
+  // The same for the text of such a file already in memory.
+  void load_text(std::string_view content);
 
   // Files (word, code lowercased) with weight 1000. False when the word
   // already stood under that code; the full code of a one-character word is
@@ -224,6 +226,8 @@ class WubiTable {
   [[nodiscard]] std::optional<std::pair<std::string_view, uint32_t>> base_full_code(
       char32_t c) const noexcept;
 
+  template <class EachLine>
+  void load_records(size_t expected, EachLine&& each_line);
   void apply_full_code(char32_t c, text::StrRef code, uint32_t weight);
   // Files records gathered in arrival order into the sorted entries, behind
   // the entries of equal code already there. `sorted` tells that the records

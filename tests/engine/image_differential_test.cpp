@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
@@ -29,6 +30,8 @@ constexpr const char* kSyllables[] = {"a",   "ba",  "zhong", "zong", "guo", "ni"
 
 struct Files {
   std::vector<std::pair<std::string, std::string>> files;  // (name, content)
+  // Lines appended to the user's growing files after the image was compiled.
+  std::vector<std::pair<std::string, std::string>> appended;
   quvo_test::SessionMaterial material;
 };
 
@@ -126,6 +129,15 @@ Files random_files(uint32_t seed) {
     const auto [w, p] = random_word(2);
     f.material.words_to_add.emplace_back(w, random_code(rng, 4));
   }
+  // What the user's files gain after the image: the same kinds of lines.
+  std::string user_dict_more, user_py_more;
+  for (int i = 0; i < 5; ++i) {
+    const auto& [w, p] = rng() % 2 ? wubi_words[rng() % wubi_words.size()] : random_word(2);
+    user_dict_more += w + "\t" + random_code(rng, 2 + rng() % 3) + "\n";
+    const auto& [w2, p2] = rng() % 2 ? wubi_words[rng() % wubi_words.size()] : random_word(2);
+    user_py_more += p2 + "\t" + w2 + "\n";
+  }
+  if (seed % 3 != 0) f.appended = {{"user.dict", user_dict_more}, {"user_py.dict", user_py_more}};
   f.files = {{"wubi86.dict", wubi86},       {"wubi98.dict", wubi98},     {"hanzi_pinyin.dict", hanzi},
              {"pinyin_word.dict", words},   {"polyphonic.dict", poly},   {"char_freq.dict", char_freq},
              {"bigram.dict", bigram},       {"emoji.dict", "dog 🐶\n"},   {"user.dict", user_dict},
@@ -146,6 +158,12 @@ struct EnginePair {
       image_dir.write(name, content);
     }
     EXPECT_TRUE(wubi_pinyin::engine::rebuild_image(image_dir.str()));
+    for (const auto& [name, lines] : f.appended) {
+      for (const TempDir* d : {&text_dir, &image_dir}) {
+        std::ofstream out(d->file(name), std::ios::app | std::ios::binary);
+        out << lines;
+      }
+    }
     text = Core::new_background(text_dir.str());
     image = Core::new_background(image_dir.str());
     text->wait_pinyin_ready();
