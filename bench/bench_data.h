@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quvo_bench {
@@ -164,12 +165,15 @@ inline void add_heavy_user(const std::filesystem::path& dir, size_t texts = 2000
   if (lexicon.empty() || wubi.empty()) return;
   std::mt19937 rng(11);
   {
+    // Distinct texts, as the engine writes them: words and characters, and
+    // sentences of two or three words.
     std::ofstream out(dir / "user.freq");
-    for (size_t i = 0; i < texts; ++i) {
-      // Words and characters, and sentences of two or three words.
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; seen.size() < texts; ++i) {
       std::string text = i % 3 == 0 ? wubi[rng() % wubi.size()][0] : lexicon[rng() % lexicon.size()][1];
       if (i % 4 == 0) text += lexicon[rng() % lexicon.size()][1];
       if (i % 8 == 0) text += lexicon[rng() % lexicon.size()][1];
+      if (!seen.insert(text).second) continue;
       out << text << '\t' << 1 + rng() % 40 << '\n';
     }
   }

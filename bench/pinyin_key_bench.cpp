@@ -1,6 +1,7 @@
 // Per-key latency of Pinyin typing: realistic inputs (single words and long
 // sentences, 2 to 30 letters) typed letter by letter through
-// Core::key_event, each key rebuilding the whole candidate list.
+// Core::key_event, each key rebuilding the whole candidate list, on an
+// engine started from its compiled image.
 //
 // Data: the directory named by QUVO_BENCH_DICT, else the generated
 // dictionaries of data/dict when they are there, else (or when
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -29,7 +31,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench_data.h"
 #include "engine/core.h"
+#include "engine/lexicon_image.h"
 #include "text/utf8.h"
 
 namespace {
@@ -172,54 +176,70 @@ std::vector<std::string> make_inputs(const std::filesystem::path& dir, size_t co
   return inputs;
 }
 
+// One engine per case: the dictionaries as they are or with a word list
+// three times as long, for a new user or a heavy one (see bench_data.h),
+// started the way the addon starts it (the background variant on a
+// directory with its compiled image) and typed on once its word data are in.
 struct Setup {
   std::unique_ptr<Core> core;
   std::vector<std::string> inputs;
   std::string source;
+  std::filesystem::path work;
 };
 
-Setup& setup() {
-  static Setup s = [] {
-    Setup st;
-    std::filesystem::path dir;
-    const char* synthetic = std::getenv("QUVO_BENCH_SYNTHETIC");
-    if (const char* env = std::getenv("QUVO_BENCH_DICT"); env && *env) {
-      dir = env;
-      st.source = "dictionaries of " + dir.string();
-    } else if ((!synthetic || !*synthetic) &&
-               std::filesystem::exists(std::filesystem::path(QUVO_SOURCE_DIR) /
-                                       "data/dict/pinyin_word.dict")) {
-      dir = std::filesystem::path(QUVO_SOURCE_DIR) / "data/dict";
-      st.source = "generated real dictionaries (data/dict)";
-    } else {
-      dir = std::filesystem::temp_directory_path() / "quvo-pinyin-bench";
-      std::filesystem::create_directories(dir);
-      if (!std::filesystem::exists(dir / "bigram.dict")) generate_data(dir);
-      st.source = "synthetic lexicon in " + dir.string();
-    }
-    // The engine writes its favourite templates into the directory; work on
-    // a copy so the source stays untouched.
-    const std::filesystem::path work =
-        std::filesystem::temp_directory_path() / "quvo-pinyin-bench-work";
-    std::filesystem::remove_all(work);
-    std::filesystem::create_directories(work);
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), work / e.path().filename());
-    st.core = Core::new_sync(work.string());
-    st.core->mode = Mode::pinyin;
-    st.inputs = make_inputs(dir, kInputs);
-    return st;
-  }();
-  return s;
+std::filesystem::path source_dir(std::string& label) {
+  const char* synthetic = std::getenv("QUVO_BENCH_SYNTHETIC");
+  if (const char* env = std::getenv("QUVO_BENCH_DICT"); env && *env) {
+    label = std::string("dictionaries of ") + env;
+    return env;
+  }
+  const auto shipped = std::filesystem::path(QUVO_SOURCE_DIR) / "data/dict";
+  if ((!synthetic || !*synthetic) && std::filesystem::exists(shipped / "pinyin_word.dict")) {
+    label = "shipped dictionaries (data/dict)";
+    return shipped;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "quvo-pinyin-bench";
+  std::filesystem::create_directories(dir);
+  if (!std::filesystem::exists(dir / "bigram.dict")) generate_data(dir);
+  label = "synthetic lexicon in " + dir.string();
+  return dir;
+}
+
+Setup& setup(bool triple, bool heavy) {
+  static std::map<int, std::unique_ptr<Setup>> setups;
+  auto& slot = setups[(triple ? 2 : 0) | (heavy ? 1 : 0)];
+  if (slot) return *slot;
+  slot = std::make_unique<Setup>();
+  Setup& st = *slot;
+  const std::filesystem::path dir = source_dir(st.source);
+  if (triple) st.source += ", word list x3";
+  if (heavy) st.source += ", heavy user";
+  // Work on a copy: the engine writes its templates and learned data there.
+  char tmpl[] = "/tmp/quvo-pinyin-bench-XXXXXX";
+  if (!::mkdtemp(tmpl)) std::abort();
+  st.work = tmpl;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() == ".dict")
+      std::filesystem::copy_file(e.path(), st.work / e.path().filename());
+  if (triple) quvo_bench::triple_lexicon(st.work);
+  if (heavy) quvo_bench::add_heavy_user(st.work);
+  wubi_pinyin::engine::rebuild_image(st.work.string());
+  st.core = Core::new_background(st.work.string());
+  st.core->wait_pinyin_ready();
+  st.core->mode = Mode::pinyin;
+  st.inputs = make_inputs(st.work, kInputs);
+  return st;
 }
 
 // Key times in nanoseconds by input length after the key (1 to 30), for the
-// first pass over the inputs (a fresh engine: the stored word weights are
-// filled as the keys need them) and for the passes after it.
+// first pass over the inputs (a fresh engine), for the passes after it, for
+// the input typed right after a phrase was learned and right after a word
+// was added.
 struct Samples {
   std::vector<std::vector<double>> by_length = std::vector<std::vector<double>>(kMaxLetters + 1);
+  void add(size_t length, double ns) { by_length[length].push_back(ns); }
 };
-Samples g_first, g_steady;
+std::map<std::string, Samples> g_samples;
 
 // CPU time of this thread: unlike the wall clock it does not count the time
 // other processes took the processor away, which on a shared machine would
@@ -237,16 +257,26 @@ double percentile(std::vector<double> v, double q) {
   return v[i];
 }
 
-void type_inputs(benchmark::State& state, Samples& samples) {
-  Setup& s = setup();
+// Types the inputs letter by letter. Every fifth input is committed with
+// its first candidate (a composed sentence is learned as a phrase) and every
+// seventh is followed by an added word; the input typed next is counted
+// apart.
+void type_inputs(benchmark::State& state, const std::string& name, bool triple, bool heavy,
+                 bool first_pass) {
+  Setup& s = setup(triple, heavy);
   if (s.inputs.empty()) {
     state.SkipWithError("no inputs: the word list is empty");
     return;
   }
+  Samples& main = g_samples[name];
+  Samples& learned = g_samples[name + " after learning"];
+  Samples& added = g_samples[name + " after adding"];
   std::vector<double> all, wall;
   size_t next = 0;
+  int after = 0;  // 0 plain, 1 after learning, 2 after adding
   for (auto _ : state) {
-    const std::string& in = s.inputs[next++ % s.inputs.size()];
+    const size_t n = next++;
+    const std::string& in = s.inputs[n % s.inputs.size()];
     (void)s.core->key_event(kEscape);
     for (size_t i = 0; i < in.size(); ++i) {
       const auto w0 = std::chrono::steady_clock::now();
@@ -257,7 +287,15 @@ void type_inputs(benchmark::State& state, Samples& samples) {
       benchmark::DoNotOptimize(r);
       all.push_back(c1 - c0);
       wall.push_back(std::chrono::duration<double, std::nano>(w1 - w0).count());
-      samples.by_length[i + 1].push_back(c1 - c0);
+      (after == 1 ? learned : after == 2 ? added : main).add(i + 1, c1 - c0);
+    }
+    after = 0;
+    if (!first_pass && n % 5 == 4) {
+      (void)s.core->key_event(' ');
+      after = 1;
+    } else if (!first_pass && n % 7 == 6) {
+      (void)s.core->add_word("新词" + std::to_string(n), "abcd");
+      after = 2;
     }
   }
   state.counters["keys"] = static_cast<double>(all.size());
@@ -268,25 +306,43 @@ void type_inputs(benchmark::State& state, Samples& samples) {
   state.SetLabel(s.source);
 }
 
-// Every input once on the fresh engine, then every input three more times.
+// Every input once on the fresh engine, then every input three more times,
+// for each of the four cases.
 void BM_PinyinKeysFirstPass(benchmark::State& state) {
-  type_inputs(state, g_first);
+  const bool triple = state.range(0) == 3, heavy = state.range(1) != 0;
+  type_inputs(state, "first pass" + std::string(triple ? " x3" : "") + (heavy ? " heavy" : ""),
+              triple, heavy, true);
 }
 void BM_PinyinKeysSteady(benchmark::State& state) {
-  type_inputs(state, g_steady);
+  const bool triple = state.range(0) == 3, heavy = state.range(1) != 0;
+  type_inputs(state, "steady" + std::string(triple ? " x3" : "") + (heavy ? " heavy" : ""),
+              triple, heavy, false);
 }
-BENCHMARK(BM_PinyinKeysFirstPass)->Unit(benchmark::kMillisecond)->Iterations(kInputs);
-BENCHMARK(BM_PinyinKeysSteady)->Unit(benchmark::kMillisecond)->Iterations(3 * kInputs);
+BENCHMARK(BM_PinyinKeysFirstPass)
+    ->ArgNames({"lexicon", "heavy"})
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kInputs);
+BENCHMARK(BM_PinyinKeysSteady)
+    ->ArgNames({"lexicon", "heavy"})
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3 * kInputs);
 
-void print_table(const char* title, const Samples& samples) {
-  std::printf("\n%s: per-key time by input length (microseconds)\n", title);
+void print_table(const std::string& title, const Samples& samples) {
+  std::printf("\n%s: per-key time by input length (microseconds)\n", title.c_str());
   std::printf("%7s %8s %9s %9s %9s\n", "letters", "keys", "median", "p99", "worst");
+  std::vector<double> all;
   for (size_t len = 1; len <= kMaxLetters; ++len) {
     const auto& v = samples.by_length[len];
     if (v.empty()) continue;
+    all.insert(all.end(), v.begin(), v.end());
     std::printf("%7zu %8zu %9.1f %9.1f %9.1f\n", len, v.size(), percentile(v, 0.5) / 1000,
                 percentile(v, 0.99) / 1000, *std::max_element(v.begin(), v.end()) / 1000);
   }
+  if (!all.empty())
+    std::printf("%7s %8zu %9.1f %9.1f %9.1f\n", "all", all.size(), percentile(all, 0.5) / 1000,
+                percentile(all, 0.99) / 1000, *std::max_element(all.begin(), all.end()) / 1000);
 }
 
 }  // namespace
@@ -296,7 +352,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  print_table("first pass", g_first);
-  print_table("steady", g_steady);
+  for (const auto& [title, samples] : g_samples) print_table(title, samples);
   return 0;
 }

@@ -159,38 +159,61 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
   std::vector<WordItem> pool;
   const auto best_of = [&](std::span<const Source> sources, bool completion) {
     pool.clear();
-    const auto lead = [&](const Source& src, const pinyin::WordRef& r) {
-      const bool match = completion && r.key.starts_with(key);
-      return (uint64_t{match} << 32) | weight_of(src, r);
+    // Runs of image entries are ranked from the stored weights alone, a key
+    // at a time; own entries one by one.
+    const auto matches = [&](std::string_view entry_key) {
+      return uint64_t{completion && entry_key.starts_with(key)} << 32;
     };
     std::array<uint64_t, kPoolBest> heap{};
     size_t filled = 0;
     const auto greater = std::greater<uint64_t>{};
+    const auto offer = [&](uint64_t l) {
+      if (filled < kPoolBest) {
+        heap[filled++] = l;
+        std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(filled), greater);
+      } else if (l > heap[0]) {
+        std::pop_heap(heap.begin(), heap.end(), greater);
+        heap[kPoolBest - 1] = l;
+        std::push_heap(heap.begin(), heap.end(), greater);
+      }
+    };
     for (const Source& src : sources) {
-      src.list.for_each([&](const pinyin::WordRef& r) {
-        const uint64_t l = lead(src, r);
-        if (filled < kPoolBest) {
-          heap[filled++] = l;
-          std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(filled), greater);
-        } else if (l > heap[0]) {
-          std::pop_heap(heap.begin(), heap.end(), greater);
-          heap[kPoolBest - 1] = l;
-          std::push_heap(heap.begin(), heap.end(), greater);
-        }
-      });
+      src.list.for_each_span(
+          [&](uint32_t first, uint32_t last, uint32_t k) {
+            const uint64_t match = matches(pinyin.base_ref(src.map, first, k).key);
+            word_weights.scan_base(src.map, first, last, scheme98,
+                                   [&](uint32_t, uint32_t w) { offer(match | w); });
+          },
+          [&](const pinyin::WordRef& r) { offer(matches(r.key) | weight_of(src, r)); });
     }
     const uint64_t floor = filled < kPoolBest ? 0 : heap[0];
     uint32_t order = 0;
+    const auto take = [&](const Source& src, const pinyin::WordRef& r, uint64_t l,
+                          uint32_t place) {
+      const pinyin::WordView v = pinyin.view(src.map, r);
+      pool.push_back(WordItem{v, (l >> 32) != 0, static_cast<uint32_t>(l),
+                              static_cast<uint32_t>(std::min<size_t>(v.key.size(), UINT32_MAX)),
+                              learned_any ? freq.rank(0, v.word) : 0, place});
+    };
     for (const Source& src : sources) {
-      src.list.for_each([&](const pinyin::WordRef& r) {
-        const uint64_t l = lead(src, r);
-        const uint32_t place = order++;
-        if (l < floor) return;
-        const pinyin::WordView v = pinyin.view(src.map, r);
-        pool.push_back(WordItem{v, (l >> 32) != 0, static_cast<uint32_t>(l),
-                                static_cast<uint32_t>(std::min<size_t>(v.key.size(), UINT32_MAX)),
-                                learned_any ? freq.rank(0, v.word) : 0, place});
-      });
+      src.list.for_each_span(
+          [&](uint32_t first, uint32_t last, uint32_t k) {
+            const pinyin::WordRef head = pinyin.base_ref(src.map, first, k);
+            const uint64_t match = matches(head.key);
+            if ((match | UINT32_MAX) < floor) {  // no entry of the run can reach the pool
+              order += last - first;
+              return;
+            }
+            word_weights.scan_base(src.map, first, last, scheme98, [&](uint32_t e, uint32_t w) {
+              const uint32_t place = order++;
+              if ((match | w) >= floor) take(src, pinyin.base_ref(src.map, e, k), match | w, place);
+            });
+          },
+          [&](const pinyin::WordRef& r) {
+            const uint32_t place = order++;
+            const uint64_t l = matches(r.key) | weight_of(src, r);
+            if (l >= floor) take(src, r, l, place);
+          });
     }
     if (pool.size() > kPoolBest) {
       std::nth_element(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(kPoolBest),

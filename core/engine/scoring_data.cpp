@@ -55,7 +55,10 @@ BigramMap load_bigram(const std::string& path) {
 
 namespace {
 
-constexpr size_t kBmp = 0x10000;
+// Characters below this are found in a direct table: the Basic Multilingual
+// Plane and the plane of the rarer ideographs, which readings list by the
+// thousand (the table costs memory only where it is read).
+constexpr size_t kBmp = 0x30000;
 constexpr size_t kPresenceWords = kBmp / 32;
 
 }  // namespace

@@ -38,7 +38,7 @@ using BigramMap = std::unordered_map<uint64_t, uint32_t>;
 [[nodiscard]] BigramMap load_bigram(const std::string& path);
 
 // Character frequencies as the weights read them: a loaded map, or the
-// sections of an image (a direct table of the characters below U+10000 and
+// sections of an image (a direct table of the characters below U+30000 and
 // the others sorted).
 class CharFreqs {
  public:
@@ -57,8 +57,8 @@ class CharFreqs {
 
  private:
   CharFreqMap own_;
-  // Frequencies of U+0000..U+FFFF, then a bit per character telling which
-  // are present.
+  // Frequencies of U+0000..U+2FFFF, then a bit per character telling which
+  // are present, then whether any is.
   image::U32Array bmp_;
   image::RecordArray other_;  // (character, frequency)
   bool base_present_ = false;

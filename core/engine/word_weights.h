@@ -48,6 +48,27 @@ class WordWeights {
     return w;
   }
 
+  // Calls f(entry, weight) for the image entries [first, last) of a map, in
+  // order: a pass over the stored weights, patches applied.
+  template <class F>
+  void scan_base(pinyin::MapKind map, uint32_t first, uint32_t last, bool scheme98,
+                 F&& f) const {
+    const int m = static_cast<int>(map);
+    const pinyin::WordMapBase& b = base_[m];
+    if (patched_[m].empty()) {
+      for (uint32_t e = first; e < last; ++e) f(e, b.weight(e, scheme98));
+      return;
+    }
+    for (uint32_t e = first; e < last; ++e) {
+      uint32_t w = b.weight(e, scheme98);
+      if (((patched_[m][e / 64] >> (e % 64)) & 1) != 0) {
+        const auto it = patches_.find(patch_key(map, e, scheme98));
+        if (it != patches_.end()) w = it->second;
+      }
+      f(e, w);
+    }
+  }
+
   // Replaces the weight of an image entry under one table.
   void patch(pinyin::MapKind map, uint32_t entry, bool scheme98, uint32_t weight);
   // Whether the image says its table lists the entry's pair (then no user

@@ -1,5 +1,6 @@
 #include "freq/freq.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -25,11 +26,7 @@ constexpr uint32_t kMaxCount = std::numeric_limits<uint32_t>::max();
 Freq Freq::clone() const {
   Freq copy;
   copy.entries_.reserve(entries_.size());
-  for (const Entry& e : entries_) {
-    Entry c = e;
-    c.text = copy.arena_.store(arena_.view(e.text));
-    copy.entries_.push_back(c);
-  }
+  for (const Entry& e : entries_) copy.entries_.push_back({copy.arena_.store(arena_.view(e.text)), e.count});
   copy.slots_ = slots_;
   return copy;
 }
@@ -38,35 +35,32 @@ uint32_t Freq::find(std::string_view text, uint32_t hash) const noexcept {
   if (slots_.empty()) return UINT32_MAX;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint32_t slot = slots_[i];
-    if (slot == 0) return UINT32_MAX;
-    const Entry& e = entries_[slot - 1];
-    if (e.hash == hash && arena_.view(e.text) == text) return slot - 1;
+    const uint64_t slot = slots_[i];
+    const auto entry = static_cast<uint32_t>(slot >> 32);
+    if (entry == 0) return UINT32_MAX;
+    if (static_cast<uint32_t>(slot) == hash && arena_.view(entries_[entry - 1].text) == text)
+      return entry - 1;
   }
 }
 
-void Freq::grow() {
-  std::vector<uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
-  const size_t mask = slots.size() - 1;
-  for (uint32_t n = 0; n < entries_.size(); ++n) {
-    size_t i = entries_[n].hash & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = n + 1;
-  }
-  slots_.swap(slots);
+void Freq::place(uint32_t hash, uint32_t entry) noexcept {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while ((slots_[i] >> 32) != 0) i = (i + 1) & mask;
+  slots_[i] = (uint64_t{entry + 1} << 32) | hash;
 }
 
-uint32_t Freq::find_or_add(std::string_view text) {
-  const uint32_t hash = hash_of(text);
+void Freq::grow() { reserve(slots_.empty() ? 48 : slots_.size()); }
+
+uint32_t Freq::find_or_add(std::string_view text) { return find_or_add(text, hash_of(text)); }
+
+uint32_t Freq::find_or_add(std::string_view text, uint32_t hash) {
   if (const uint32_t found = find(text, hash); found != UINT32_MAX) return found;
   // At most three quarters full, so every probe ends at a free slot.
   if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
   const auto n = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({arena_.store(text), 0, hash});
-  const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = n + 1;
+  entries_.push_back({arena_.store(text), 0});
+  place(hash, n);
   return n;
 }
 
@@ -77,12 +71,35 @@ void Freq::load(const std::string& path) {
 }
 
 void Freq::load_bytes(std::string_view bytes) {
+  // Room for every line at once, so the table is never rebuilt while it
+  // fills.
+  const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  reserve(entries_.size() + lines);
+  // Lines are parsed a batch ahead of their insertion, and the slot each
+  // will probe first is fetched meanwhile: a large store is bound by the
+  // memory reads of its table, and these overlap.
+  struct Parsed {
+    std::string_view text;
+    uint32_t count;
+    uint32_t hash;
+  };
+  constexpr size_t kBatch = 16;
+  Parsed batch[kBatch];
+  // A file that is valid UTF-8 as a whole has only valid lines (lines end at
+  // an ASCII byte): the common case needs no check per line.
+  const bool all_valid = text::is_valid_utf8(bytes);
+  size_t filled = 0;
+  const auto flush = [&] {
+    for (size_t k = 0; k < filled; ++k)
+      entries_[find_or_add(batch[k].text, batch[k].hash)].count = batch[k].count;
+    filled = 0;
+  };
   while (!bytes.empty()) {
     const size_t lf = bytes.find('\n');
     std::string_view line = bytes.substr(0, lf);
     bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!text::is_valid_utf8(line)) continue;
+    if (!all_valid && !text::is_valid_utf8(line)) continue;
     const size_t tab = line.find('\t');
     const std::string_view key = line.substr(0, tab);
     uint32_t n = 0;
@@ -91,8 +108,25 @@ void Freq::load_bytes(std::string_view bytes) {
       field = field.substr(0, field.find('\t'));
       n = text::parse_u32(field).value_or(0);
     }
-    entries_[find_or_add(key)].count = n;
+    const uint32_t hash = hash_of(key);
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#endif
+    batch[filled++] = {key, n, hash};
+    if (filled == kBatch) flush();
   }
+  flush();
+}
+
+void Freq::reserve(size_t n) {
+  size_t want = 64;
+  while (n * 4 > want * 3) want *= 2;
+  if (want <= slots_.size()) return;
+  entries_.reserve(n);
+  std::vector<uint64_t> old(want, 0);
+  old.swap(slots_);
+  for (const uint64_t slot : old)
+    if ((slot >> 32) != 0) place(static_cast<uint32_t>(slot), static_cast<uint32_t>(slot >> 32) - 1);
 }
 
 void Freq::note_change(uint32_t entry) {

@@ -69,18 +69,24 @@ class Freq {
   struct Entry {
     text::StrRef text;
     uint32_t count = 0;
-    uint32_t hash = 0;
   };
 
   [[nodiscard]] uint32_t find(std::string_view text, uint32_t hash) const noexcept;
   // The entry of a text, made with count 0 when new.
   uint32_t find_or_add(std::string_view text);
+  uint32_t find_or_add(std::string_view text, uint32_t hash);
+  // Room for n entries without growing the table.
+  void reserve(size_t n);
+  void place(uint32_t hash, uint32_t entry) noexcept;
   void grow();
   void note_change(uint32_t entry);
 
   text::StringArena arena_;
   std::vector<Entry> entries_;
-  std::vector<uint32_t> slots_;  // entry number + 1, 0 for a free slot; a power of two
+  // The low 32 bits of an entry's hash, then its number + 1 (0: a free
+  // slot); a power of two of them. A probe reads an entry only when the
+  // hash bits match.
+  std::vector<uint64_t> slots_;
   std::vector<uint32_t> changed_;
   std::vector<bool> marked_;  // entries listed in changed_
 };

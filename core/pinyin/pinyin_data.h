@@ -168,6 +168,11 @@ class WordList {
   // Calls f(const WordRef&) for every entry, in order.
   template <class F>
   void for_each(F&& f) const;
+  // The same walk by runs, for loops that need the entries' positions only:
+  // span(first, last, key) for every run of image entries [first, last)
+  // under the image key numbered `key`, own(ref) for every own entry.
+  template <class Span, class Own>
+  void for_each_span(Span&& span, Own&& own) const;
 
   // The views of entry i (a walk from the start; meant for tests and short
   // lists).
@@ -375,6 +380,10 @@ class PinyinData {
 
   // The views of an entry met by a walk.
   [[nodiscard]] WordView view(MapKind map, const WordRef& ref) const noexcept;
+  // The walk's reference to image entry `entry` under image key `key`.
+  [[nodiscard]] WordRef base_ref(MapKind map, uint32_t entry, uint32_t key) const noexcept {
+    return {base_key_text(map, key), {entry, true}, entry};
+  }
 
   // ---- What the word index and the weights need ----
 
@@ -585,6 +594,37 @@ void WordList::for_each(F&& f) const {
         r.id = {e.id, false};
         f(static_cast<const WordRef&>(r));
       }
+    }
+  }
+}
+
+template <class Span, class Own>
+void WordList::for_each_span(Span&& span, Own&& own) const {
+  for (const Run& run : runs_) {
+    if (!run.base) {
+      const std::vector<WordMap::Entry>& mine = data_->map(map_).sorted_;
+      WordRef r;
+      text::StrRef last_key{UINT32_MAX, 0};
+      for (uint32_t at = run.first; at < run.last; ++at) {
+        const WordMap::Entry& e = mine[at];
+        if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
+          last_key = e.key;
+          r.key = data_->arena_.view(e.key);
+        }
+        r.pos = at;
+        r.id = {e.id, false};
+        own(static_cast<const WordRef&>(r));
+      }
+      continue;
+    }
+    const WordMapBase& m = data_->base_map(map_);
+    uint32_t key = run.key;
+    for (uint32_t at = run.first; at < run.last;) {
+      while (key + 1 < m.keys.size() && m.key_first(key + 1) <= at) ++key;
+      const uint32_t key_end = m.key_first(key) + m.key_count(key);
+      const uint32_t stop = key_end > at && key_end < run.last ? key_end : run.last;
+      span(at, stop, key);
+      at = stop;
     }
   }
 }

@@ -26,17 +26,23 @@ bool is_valid_utf8(std::string_view s) noexcept {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII, eight bytes at a time.
-    while (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
     const unsigned char b = p[i];
     if (b < 0x80) {
+      // Runs of ASCII, eight bytes at a time.
       ++i;
+      while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+      }
+      continue;
+    }
+    // Three-byte sequences without a special second byte: nearly all of the
+    // Chinese text of the dictionaries.
+    if (b >= 0xe1 && b <= 0xef && b != 0xed) {
+      if (i + 3 > n || !is_continuation(p[i + 1]) || !is_continuation(p[i + 2])) return false;
+      i += 3;
       continue;
     }
     const size_t len = sequence_length(b);
