@@ -157,63 +157,72 @@ void Core::pinyin_candidates(std::string_view key, std::optional<std::string_vie
   // smallest such number among the best, and only views that reach it get
   // their full sort keys.
   std::vector<WordItem> pool;
+  // A view met by the walk that may belong to the pool: its lead, its place
+  // in the walk and where to read it.
+  struct Seen {
+    uint64_t lead;
+    uint32_t place;
+    uint32_t source;
+    pinyin::WordRef ref;
+  };
+  std::vector<Seen> seen;
   const auto best_of = [&](std::span<const Source> sources, bool completion) {
     pool.clear();
-    // Runs of image entries are ranked from the stored weights alone, a key
-    // at a time; own entries one by one.
-    const auto matches = [&](std::string_view entry_key) {
-      return uint64_t{completion && entry_key.starts_with(key)} << 32;
-    };
+    seen.clear();
+    // One walk keeps a heap of the best leads; a view is noted when it
+    // reaches the heap's least lead at that moment. The least lead only
+    // grows, so every view that reaches the final one was noted. Runs of
+    // image entries are ranked from the stored weights alone.
     std::array<uint64_t, kPoolBest> heap{};
     size_t filled = 0;
     const auto greater = std::greater<uint64_t>{};
-    const auto offer = [&](uint64_t l) {
+    const auto reaches = [&](uint64_t l) {
       if (filled < kPoolBest) {
         heap[filled++] = l;
         std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(filled), greater);
-      } else if (l > heap[0]) {
+        return true;
+      }
+      if (l < heap[0]) return false;
+      if (l > heap[0]) {
         std::pop_heap(heap.begin(), heap.end(), greater);
         heap[kPoolBest - 1] = l;
         std::push_heap(heap.begin(), heap.end(), greater);
       }
+      return true;
     };
-    for (const Source& src : sources) {
-      src.list.for_each_span(
-          [&](uint32_t first, uint32_t last, uint32_t k) {
-            const uint64_t match = matches(pinyin.base_ref(src.map, first, k).key);
-            word_weights.scan_base(src.map, first, last, scheme98,
-                                   [&](uint32_t, uint32_t w) { offer(match | w); });
-          },
-          [&](const pinyin::WordRef& r) { offer(matches(r.key) | weight_of(src, r)); });
-    }
-    const uint64_t floor = filled < kPoolBest ? 0 : heap[0];
+    // The image entries whose keys start with the typed key follow each
+    // other: the completion ordering's key rule is a range test.
+    const auto [match_first, match_last] =
+        completion ? pinyin.base_entries_with_prefix(pinyin::MapKind::pinyin, key)
+                   : std::pair<uint32_t, uint32_t>{0, 0};
     uint32_t order = 0;
-    const auto take = [&](const Source& src, const pinyin::WordRef& r, uint64_t l,
-                          uint32_t place) {
-      const pinyin::WordView v = pinyin.view(src.map, r);
-      pool.push_back(WordItem{v, (l >> 32) != 0, static_cast<uint32_t>(l),
-                              static_cast<uint32_t>(std::min<size_t>(v.key.size(), UINT32_MAX)),
-                              learned_any ? freq.rank(0, v.word) : 0, place});
-    };
-    for (const Source& src : sources) {
-      src.list.for_each_span(
-          [&](uint32_t first, uint32_t last, uint32_t k) {
-            const pinyin::WordRef head = pinyin.base_ref(src.map, first, k);
-            const uint64_t match = matches(head.key);
-            if ((match | UINT32_MAX) < floor) {  // no entry of the run can reach the pool
-              order += last - first;
-              return;
-            }
+    for (uint32_t s = 0; s < sources.size(); ++s) {
+      const Source& src = sources[s];
+      src.list.for_each_run(
+          [&](uint32_t first, uint32_t last) {
             word_weights.scan_base(src.map, first, last, scheme98, [&](uint32_t e, uint32_t w) {
               const uint32_t place = order++;
-              if ((match | w) >= floor) take(src, pinyin.base_ref(src.map, e, k), match | w, place);
+              const uint64_t l =
+                  (uint64_t{e >= match_first && e < match_last} << 32) | w;
+              if (reaches(l)) seen.push_back({l, place, s, {{}, {e, true}, e}});
             });
           },
           [&](const pinyin::WordRef& r) {
             const uint32_t place = order++;
-            const uint64_t l = matches(r.key) | weight_of(src, r);
-            if (l >= floor) take(src, r, l, place);
+            const uint64_t l =
+                (uint64_t{completion && r.key.starts_with(key)} << 32) | weight_of(src, r);
+            if (reaches(l)) seen.push_back({l, place, s, r});
           });
+    }
+    const uint64_t floor = filled < kPoolBest ? 0 : heap[0];
+    for (const Seen& v : seen) {
+      if (v.lead < floor) continue;
+      const pinyin::MapKind map = sources[v.source].map;
+      const pinyin::WordView view =
+          pinyin.view(map, v.ref.id.base ? pinyin.base_ref(map, v.ref.pos) : v.ref);
+      pool.push_back(WordItem{view, (v.lead >> 32) != 0, static_cast<uint32_t>(v.lead),
+                              static_cast<uint32_t>(std::min<size_t>(view.key.size(), UINT32_MAX)),
+                              learned_any ? freq.rank(0, view.word) : 0, v.place});
     }
     if (pool.size() > kPoolBest) {
       std::nth_element(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(kPoolBest),

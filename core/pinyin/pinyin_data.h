@@ -169,10 +169,10 @@ class WordList {
   template <class F>
   void for_each(F&& f) const;
   // The same walk by runs, for loops that need the entries' positions only:
-  // span(first, last, key) for every run of image entries [first, last)
-  // under the image key numbered `key`, own(ref) for every own entry.
-  template <class Span, class Own>
-  void for_each_span(Span&& span, Own&& own) const;
+  // base(first, last) for every run of consecutive image entries [first,
+  // last) (a run may cover several keys), own(ref) for every own entry.
+  template <class Base, class Own>
+  void for_each_run(Base&& base, Own&& own) const;
 
   // The views of entry i (a walk from the start; meant for tests and short
   // lists).
@@ -380,10 +380,14 @@ class PinyinData {
 
   // The views of an entry met by a walk.
   [[nodiscard]] WordView view(MapKind map, const WordRef& ref) const noexcept;
-  // The walk's reference to image entry `entry` under image key `key`.
-  [[nodiscard]] WordRef base_ref(MapKind map, uint32_t entry, uint32_t key) const noexcept {
-    return {base_key_text(map, key), {entry, true}, entry};
+  // The walk's reference to an image entry.
+  [[nodiscard]] WordRef base_ref(MapKind map, uint32_t entry) const noexcept {
+    return {base_key_text(map, base_key_index(map, entry)), {entry, true}, entry};
   }
+  // The image entries [first, last) filed under keys that start with the
+  // prefix (they follow each other).
+  [[nodiscard]] std::pair<uint32_t, uint32_t> base_entries_with_prefix(
+      MapKind map, std::string_view prefix) const;
 
   // ---- What the word index and the weights need ----
 
@@ -598,33 +602,25 @@ void WordList::for_each(F&& f) const {
   }
 }
 
-template <class Span, class Own>
-void WordList::for_each_span(Span&& span, Own&& own) const {
+template <class Base, class Own>
+void WordList::for_each_run(Base&& base, Own&& own) const {
   for (const Run& run : runs_) {
-    if (!run.base) {
-      const std::vector<WordMap::Entry>& mine = data_->map(map_).sorted_;
-      WordRef r;
-      text::StrRef last_key{UINT32_MAX, 0};
-      for (uint32_t at = run.first; at < run.last; ++at) {
-        const WordMap::Entry& e = mine[at];
-        if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
-          last_key = e.key;
-          r.key = data_->arena_.view(e.key);
-        }
-        r.pos = at;
-        r.id = {e.id, false};
-        own(static_cast<const WordRef&>(r));
-      }
+    if (run.base) {
+      base(run.first, run.last);
       continue;
     }
-    const WordMapBase& m = data_->base_map(map_);
-    uint32_t key = run.key;
-    for (uint32_t at = run.first; at < run.last;) {
-      while (key + 1 < m.keys.size() && m.key_first(key + 1) <= at) ++key;
-      const uint32_t key_end = m.key_first(key) + m.key_count(key);
-      const uint32_t stop = key_end > at && key_end < run.last ? key_end : run.last;
-      span(at, stop, key);
-      at = stop;
+    const std::vector<WordMap::Entry>& mine = data_->map(map_).sorted_;
+    WordRef r;
+    text::StrRef last_key{UINT32_MAX, 0};
+    for (uint32_t at = run.first; at < run.last; ++at) {
+      const WordMap::Entry& e = mine[at];
+      if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
+        last_key = e.key;
+        r.key = data_->arena_.view(e.key);
+      }
+      r.pos = at;
+      r.id = {e.id, false};
+      own(static_cast<const WordRef&>(r));
     }
   }
 }

@@ -63,6 +63,14 @@ std::pair<uint32_t, uint32_t> PinyinData::base_prefixed(MapKind kind,
   return {lo, end};
 }
 
+std::pair<uint32_t, uint32_t> PinyinData::base_entries_with_prefix(MapKind kind,
+                                                                  std::string_view prefix) const {
+  const auto [k1, k2] = base_prefixed(kind, prefix);
+  if (k1 >= k2) return {0, 0};
+  const WordMapBase& m = base_map(kind);
+  return {m.key_first(k1), m.key_first(k2 - 1) + m.key_count(k2 - 1)};
+}
+
 // ---- Building lists ----
 
 void PinyinData::add_base_runs(MapKind kind, uint32_t first, uint32_t last, uint32_t key,
