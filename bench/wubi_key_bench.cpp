@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "bench_data.h"
 #include "engine/core.h"
+#include "engine/lexicon_image.h"
 #include "interface/wubi_pinyin.h"
 
 namespace {
@@ -45,6 +47,14 @@ void report(benchmark::State& state, const std::string& prefix, std::vector<doub
   state.counters[prefix + "max_us"] = us.back();
 }
 
+// CPU time of this thread in microseconds: a busy machine does not add the
+// time other processes had the processor.
+double thread_cpu_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 // A user with some history: 500 learned texts, so frequency saves follow
 // the periodic rule (every 20 commits or 5 seconds) rather than the rule
 // for a new user's small store (every commit).
@@ -54,41 +64,50 @@ void seed_history(const std::string& dir) {
   for (size_t i = 0; i < 500; ++i) out << "史" << i << (i < codes.size() ? codes[i] : "") << "\t3\n";
 }
 
+// Typing through the engine as the addon starts it (its compiled image in
+// the directory, the word data installed before timing), for a user with
+// some history (/heavy:0) or with years of it (/heavy:1: 200,000 learned
+// texts, 100,000 learned phrases, 50,000 added words). The times are CPU
+// times of the key (the periodic save only hands the changes to the writer
+// thread); commit keys are reported apart too.
 void BM_WubiKeys(benchmark::State& state) {
-  seed_history(data().path());
-  WPEngine* engine = wp_create_engine(data().path().c_str());
-  {
-    // Let the background word data arrive and be installed (by the poll of
-    // a candidate build) before measuring, so commits show their
-    // association lists.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    char c[64], p[64];
-    size_t n = 0;
-    wp_key_event(engine, 'a', 0, c, 64, p, 64, nullptr, 0, &n);
-    wp_key_event(engine, 0xff1b, 0, c, 64, p, 64, nullptr, 0, &n);
-  }
+  const bool heavy = state.range(0) != 0;
+  quvo_bench::DataDir dir;
+  if (heavy)
+    quvo_bench::add_heavy_user(dir.path());
+  else
+    seed_history(dir.path());
+  wubi_pinyin::engine::rebuild_image(dir.path());
+  auto engine = wubi_pinyin::engine::Core::new_background(dir.path());
+  engine->wait_pinyin_ready();
   const std::vector<uint32_t> keys = session_keys();
-  std::vector<double> us, commit_us, other_us;
-  char commit[1024], preedit[1024];
-  WPCandidate cands[64];
-  size_t count = 0, i = 0;
+  std::vector<double> us, commit_us, other_us, wall_us;
+  size_t i = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    wp_key_event(engine, keys[i], 0, commit, sizeof commit, preedit, sizeof preedit, cands, 64,
-                 &count);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double d = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = thread_cpu_us();
+    auto r = engine->key_event(keys[i]);
+    const double d = thread_cpu_us() - c0;
+    const auto w1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(r);
     us.push_back(d);
+    wall_us.push_back(std::chrono::duration<double, std::micro>(w1 - w0).count());
     (keys[i] == ' ' || keys[i] == '2' ? commit_us : other_us).push_back(d);
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    state.SetIterationTime(std::chrono::duration<double>(w1 - w0).count());
     i = (i + 1) % keys.size();
   }
   report(state, "", us);
   report(state, "commit_", commit_us);
   report(state, "other_", other_us);
-  wp_destroy_engine(engine);
+  report(state, "wall_", wall_us);
 }
-BENCHMARK(BM_WubiKeys)->UseManualTime()->Iterations(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WubiKeys)
+    ->ArgName("heavy")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(40000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CreateEngine(benchmark::State& state) {
   const std::string dir = data().path();

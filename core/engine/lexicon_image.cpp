@@ -235,7 +235,8 @@ bool tails_worth_compiling(const UserTails& tails) noexcept {
 
 bool rebuild_image(const std::string& dir) {
   const std::optional<std::string> bytes = compile_image(dir);
-  return bytes && text::replace_file(dir + "/" + std::string(kImageName), *bytes);
+  // Running engines map the image: it is replaced, never rewritten.
+  return bytes && text::replace_file_privately(dir + "/" + std::string(kImageName), *bytes);
 }
 
 }  // namespace wubi_pinyin::engine

@@ -40,8 +40,8 @@ void Core::wubi_candidates(std::string_view key, std::optional<std::string_view>
   // can end up among the best entries (favourites aside): find that length
   // with one cheap pass, and rank only those entries.
   std::array<size_t, 8> by_length{};
-  for (const wubi::WubiTable::Match m : matches) {
-    const size_t extra = m.code.size() - key.size();
+  for (auto it = matches.begin(); it != matches.end(); ++it) {
+    const size_t extra = it.code().size() - key.size();
     ++by_length[std::min(extra, by_length.size() - 1)];
   }
   size_t cutoff = SIZE_MAX;  // longest extra code length kept; the last bucket keeps all
@@ -61,9 +61,13 @@ void Core::wubi_candidates(std::string_view key, std::optional<std::string_view>
   };
   std::vector<Ranked> ranked;
   ranked.reserve(std::min(matches.size(), size_t{256}));
-  for (const wubi::WubiTable::Match m : matches) {
+  for (auto it = matches.begin(); it != matches.end(); ++it) {
+    // Only favourites can reach the list from beyond the cut-off length.
+    const bool long_code = it.code().size() - key.size() > cutoff;
+    if (long_code && !any_favourites) continue;
+    const wubi::WubiTable::Match m = *it;
     const bool favourite = any_favourites && favourite_words.contains(m.word);
-    if (!favourite && m.code.size() - key.size() > cutoff) continue;
+    if (!favourite && long_code) continue;
     ranked.push_back({m, favourite, freq.rank(m.weight, m.word)});
   }
   const auto better = [](const Ranked& a, const Ranked& b) {

@@ -1,13 +1,19 @@
 #include "text/file_write.h"
 
+#include <chrono>
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "text/file_open.h"
+#include "text/string_hash.h"
 
 namespace wubi_pinyin::text {
 
@@ -81,6 +87,49 @@ bool replace_file(const std::string& path, std::string_view content) {
   // No fsync: the rename alone already guarantees that a reader (or the next
   // start after a crash of this process) sees either the old or the new
   // complete file.
+  bool ok = write_all(fd, content);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+namespace {
+
+// Removes "<name>.<pid>-<n>.tmp" files beside `path` whose process is gone.
+void remove_orphaned_temporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    long pid = 0;
+    const auto [end, err] = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
+    if (err != std::errc() || end == middle.data() || *end != '-' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
+bool replace_file_privately(const std::string& path, std::string_view content) {
+  remove_orphaned_temporaries(path);
+  // A number from this thread and the clock; O_EXCL makes a name taken by
+  // another writer fail, and the next try uses another number.
+  uint64_t nonce = std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+                   static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt, nonce = mix_bits(nonce + 1)) {
+    tmp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(nonce % 1000000007u) +
+          ".tmp";
+    fd = open_regular(tmp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  }
+  if (fd < 0) return false;
   bool ok = write_all(fd, content);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;

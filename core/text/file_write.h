@@ -18,4 +18,11 @@ bool append_line(const std::string& path, std::string_view text);
 // Returns whether the file was replaced.
 bool replace_file(const std::string& path, std::string_view content);
 
+// The same through a temporary file of this writer's own (the path, the
+// process id, a number and ".tmp", created anew), for files that other
+// processes map while they are replaced: no two writers ever share a
+// temporary file, so a file renamed into place is never written again.
+// Temporary files left by writers that died are removed.
+bool replace_file_privately(const std::string& path, std::string_view content);
+
 }  // namespace wubi_pinyin::text

@@ -51,7 +51,20 @@ class WubiTable {
         pick();
       }
       Match operator*() const noexcept {
-        return from_base_ ? table_->base_match(base_) : table_->match(*owned_);
+        if (!from_base_) return table_->match(*owned_);
+        return {code(), table_->base_.strings.get(table_->base_.entries.get(base_, 1)),
+                table_->base_.entries.get(base_, 2)};
+      }
+      // The code of the current entry alone (cheaper than the whole match:
+      // entries of one code share its decoded text).
+      [[nodiscard]] std::string_view code() const noexcept {
+        if (!from_base_) return table_->arena_.view(owned_->code);
+        const uint32_t offset = table_->base_.entries.get(base_, 0);
+        if (offset != code_offset_) {
+          code_offset_ = offset;
+          code_ = table_->base_.strings.get(offset);
+        }
+        return code_;
       }
       iterator& operator++() noexcept {
         if (from_base_)
@@ -75,8 +88,16 @@ class WubiTable {
       void pick() noexcept {
         const bool base_left = base_ < base_end_;
         const bool owned_left = owned_ < owned_end_;
-        from_base_ = base_left && (!owned_left || table_->base_code(base_) <=
-                                                      table_->arena_.view(owned_->code));
+        if (!owned_left) {
+          from_base_ = base_left;
+          return;
+        }
+        if (!base_left) {
+          from_base_ = false;
+          return;
+        }
+        from_base_ = true;
+        from_base_ = code() <= table_->arena_.view(owned_->code);
       }
 
       const WubiTable* table_ = nullptr;
@@ -85,6 +106,8 @@ class WubiTable {
       const Entry* owned_ = nullptr;
       const Entry* owned_end_ = nullptr;
       bool from_base_ = false;
+      mutable uint32_t code_offset_ = UINT32_MAX;
+      mutable std::string_view code_;
     };
 
     Range() = default;
