@@ -64,16 +64,9 @@ void Core::commit_word(std::string_view text) {
 }
 
 void Core::save_freq() {
-  // The key only hands the counts changed since the last save to the writer;
-  // the file is written on the writer's thread. The writer starts from a
-  // copy of the whole store.
-  if (!freq_writer) {
-    (void)freq.take_changes();
-    freq_writer = std::make_unique<freq::FreqWriter>(user_freq_path, freq.clone());
-    freq_writer->submit({});
-  } else {
-    freq_writer->submit(freq.take_changes());
-  }
+  // The key only hands the counts changed since the last save to the
+  // writer; the file is written on the writer's thread.
+  freq_writer->submit(freq.take_changes());
   freq_dirty = false;
 }
 

@@ -134,7 +134,7 @@ class Core {
   std::optional<CandCache> cand_cache;
 
   // ---- Learning and files ----
-  // Writes "user.freq" off the key path, from the first save on.
+  // Writes "user.freq" off the key path.
   std::unique_ptr<freq::FreqWriter> freq_writer;
   bool freq_dirty = false;
   uint32_t commits_since_save = 0;

@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "engine/favourites.h"
 #include "engine/lexicon_image.h"
+#include "text/file_open.h"
 
 namespace wubi_pinyin::engine {
 
@@ -73,7 +74,13 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
     c.emoji = emoji::EmojiMap::from_image(*img);
   else
     c.emoji.load(c.data_dir + "/emoji.dict");
-  c.freq.load(c.user_freq_path);
+  {
+    // The writer of the file reads its own store from the same bytes.
+    std::string loaded;
+    if (text::read_whole_file(c.user_freq_path, loaded)) c.freq.load_bytes(loaded);
+    else loaded.clear();
+    c.freq_writer = std::make_unique<freq::FreqWriter>(c.user_freq_path, std::move(loaded));
+  }
 
   if (background) {
     c.pinyin_rx = spawn_pinyin_build(c.data_dir, std::move(img));
@@ -99,11 +106,7 @@ void Core::build_word_data_here() {
 Core::~Core() {
   // The file holds every count before the engine is gone: the writer gets
   // what changed and finishes; without a writer the store is written here.
-  if (freq_writer) {
-    (void)freq_writer->finish(freq_dirty ? freq.take_changes() : freq::FreqWriter::Changes{});
-  } else if (freq_dirty) {
-    (void)freq.save(user_freq_path);
-  }
+  (void)freq_writer->finish(freq_dirty ? freq.take_changes() : freq::FreqWriter::Changes{});
   freq_dirty = false;
   // A build still running keeps its own copies; dropping the receiver here
   // lets it finish and discard its package on its own thread.

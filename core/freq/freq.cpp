@@ -23,14 +23,6 @@ constexpr uint32_t kMaxCount = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
-Freq Freq::clone() const {
-  Freq copy;
-  copy.entries_.reserve(entries_.size());
-  for (const Entry& e : entries_) copy.entries_.push_back({copy.arena_.store(arena_.view(e.text)), e.count});
-  copy.slots_ = slots_;
-  return copy;
-}
-
 uint32_t Freq::find(std::string_view text, uint32_t hash) const noexcept {
   if (slots_.empty()) return UINT32_MAX;
   const size_t mask = slots_.size() - 1;

@@ -24,8 +24,6 @@ class Freq {
   Freq() = default;
   Freq(Freq&&) noexcept = default;
   Freq& operator=(Freq&&) noexcept = default;
-  // A full copy (the writer of the file keeps one).
-  [[nodiscard]] Freq clone() const;
 
   // Adds the entries of a file to the store; a later line for a text replaces
   // the earlier count. A missing or unreadable file leaves the store as it

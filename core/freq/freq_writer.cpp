@@ -4,12 +4,15 @@
 
 namespace wubi_pinyin::freq {
 
-FreqWriter::FreqWriter(std::string path, Freq initial)
-    : path_(std::move(path)), store_(std::move(initial)) {
+FreqWriter::FreqWriter(std::string path, std::string loaded)
+    : path_(std::move(path)), loaded_(std::move(loaded)) {
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
-    // No thread: submit() writes on the caller's thread instead.
+    // No thread: the store is read here, and submit() writes on the
+    // caller's thread.
+    store_.load_bytes(loaded_);
+    std::string().swap(loaded_);
   }
 }
 
@@ -49,6 +52,9 @@ bool FreqWriter::flush() {
 }
 
 void FreqWriter::run() {
+  // Nothing else touches the store or the bytes until they are read.
+  store_.load_bytes(loaded_);
+  std::string().swap(loaded_);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

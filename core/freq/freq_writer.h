@@ -13,11 +13,12 @@
 namespace wubi_pinyin::freq {
 
 // Writes "user.freq" away from the key path. The writer keeps a store of its
-// own, begun as a full copy of the engine's; afterwards the engine hands it
-// only the texts counted since, and a thread of the writer applies them and
-// replaces the file whole (through a temporary file and a rename, so a crash
-// leaves the old or the new complete file). The thread shares nothing with
-// the engine but the queue of handed-over changes.
+// own: its thread reads it from the same bytes the engine loaded its store
+// from, so both begin alike; afterwards the engine hands it only the texts
+// counted since, and the thread applies them and replaces the file whole
+// (through a temporary file and a rename, so a crash leaves the old or the
+// new complete file). The thread shares nothing with the engine but the
+// queue of handed-over changes.
 //
 // A write that fails (a full disk) is not forgotten: the writer's store
 // stays unsaved, and the next hand-over, or the end, writes it again.
@@ -25,7 +26,10 @@ class FreqWriter {
  public:
   using Changes = std::vector<std::pair<std::string, uint32_t>>;
 
-  FreqWriter(std::string path, Freq initial);
+  // `loaded` is the content of the file as the engine's store was loaded
+  // from it (empty when there was none). Nothing is written until changes
+  // are handed over.
+  FreqWriter(std::string path, std::string loaded);
   // Waits until everything handed over is written (one last attempt).
   ~FreqWriter();
   FreqWriter(const FreqWriter&) = delete;
@@ -47,7 +51,8 @@ class FreqWriter {
 
   const std::string path_;
   Freq store_;
-  bool unsaved_ = true;  // the file does not hold store_ yet
+  std::string loaded_;   // read into store_ by the thread, then released
+  bool unsaved_ = false;  // the file does not hold store_
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -24,14 +24,16 @@ std::vector<std::string> sorted_lines(const std::string& content) {
 
 }  // namespace
 
-// The writer starts from the whole store and then gets only changes; the
-// file always ends up holding the store as the engine has it.
+// The writer reads its store from the bytes the engine's store came from,
+// then gets only changes; the file always ends up holding the store as the
+// engine has it.
 TEST(FreqWriter, ChangesHandedOverReachTheFile) {
   quvo_test::TempDir dir;
   const std::string path = dir.file("user.freq");
+  const std::string loaded = "旧\t3\n词\t1\n词\t1\n";
   Freq store;
-  store.load_bytes("旧\t3\n词\t1\n");
-  FreqWriter writer(path, store.clone());
+  store.load_bytes(loaded);
+  FreqWriter writer(path, loaded);
   writer.submit({});
   ASSERT_TRUE(writer.flush());
   EXPECT_EQ(sorted_lines(quvo_test::read_file(path)), (std::vector<std::string>{"旧\t3", "词\t1"}));
@@ -57,9 +59,9 @@ TEST(FreqWriter, AFailedWriteIsRetried) {
   const std::string path = dir.file("user.freq");
   std::filesystem::create_directory(path + ".tmp");  // blocks the temporary file
   Freq store;
+  FreqWriter writer(path, "");
   store.bump("词");
-  FreqWriter writer(path, store.clone());
-  writer.submit({});
+  writer.submit(store.take_changes());
   EXPECT_FALSE(writer.flush());
   EXPECT_FALSE(quvo_test::file_exists(path));
   std::filesystem::remove(path + ".tmp");
