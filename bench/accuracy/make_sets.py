@@ -8,10 +8,13 @@ directory per package, as data/fetch-sources.sh unpacks them); DIR is a
 node_modules directory with the npm package pinyin-pro. Text is cut into
 clauses at punctuation, Latin letters, digits and white space; a clause is
 kept when it has 4 to 16 characters, all of them common simplified Han
-characters. Clauses are deduplicated and a fixed, hash-chosen sample of each
-source is written as `hanzi<TAB>pinyin`, the pinyin from pinyin-pro without
-tones (ü written v), one file per source. The output depends only on the
-inputs.
+characters. A clause that occurs anywhere in the documentation text whose
+word sequences data/generate.py counts (its DOMAIN_TEXT packages, which must
+be unpacked in CACHE/tree too) is left out, so no measured clause is part of
+the statistics. Clauses are deduplicated and a fixed, hash-chosen sample of
+each source is written as `hanzi<TAB>pinyin`, the pinyin from pinyin-pro
+without tones (ü written v), one file per source. The output depends only on
+the inputs.
 """
 
 import argparse
@@ -89,6 +92,19 @@ def common_chars(tree):
     return gb & tg
 
 
+def counted_text(tree):
+    """All Han runs of the text the dictionary generator counts, joined."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data"))
+    import generate
+
+    runs = set()
+    for package, pattern in generate.DOMAIN_TEXT:
+        for path in sorted(glob.glob(os.path.join(tree, package, pattern))):
+            for text in generate.read_domain_file(path):
+                runs.update(generate.HAN_RUN.findall(text))
+    return "\n".join(sorted(runs))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tree", required=True)
@@ -96,6 +112,7 @@ def main():
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
     ok_chars = common_chars(a.tree)
+    counted = counted_text(a.tree)
     chosen = {}
     for name, (package, patterns, reader) in SOURCES.items():
         clauses = set()
@@ -104,6 +121,7 @@ def main():
                 for piece in SPLIT.split(read_text(path, reader)):
                     if 4 <= len(piece) <= 16 and all(c in ok_chars for c in piece):
                         clauses.add(piece)
+        clauses = {c for c in clauses if c not in counted}
         ranked = sorted(clauses, key=lambda c: hashlib.sha256(c.encode()).hexdigest())
         chosen[name] = ranked
         print(f"{name}: {len(clauses)} clauses", file=sys.stderr)
