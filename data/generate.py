@@ -59,6 +59,10 @@ WEIGHT_DOMAIN = 0.3
 # 10^9 tokens.
 JUNCTION_MIN_ASSOCIATION = 10
 JUNCTION_MIN_FREQ = 100
+# Greetings are typed far more often than written, so text counts rank them
+# below words that share their initials (nh: 女孩 before 你好): their mixed
+# frequency is multiplied by this.
+TYPED_MORE_THAN_WRITTEN = {"你好": 4}
 # Longest word taken from the word lists outside the Wubi tables.
 MAX_WORD_CHARS = 8
 # A secondary reading is kept when it carries at least this share of the
@@ -695,7 +699,7 @@ class Builder:
             return f
         mixed = (WEIGHT_COUNTED * (f or 0) + WEIGHT_OPENGRAM * og + WEIGHT_DOMAIN * dom) / (
             WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN)
-        return max(1, round(mixed))
+        return max(1, round(mixed * TYPED_MORE_THAN_WRITTEN.get(word, 1)))
 
     def counted_freq(self, word):
         """Frequency per 10^9 from the first counted source that has the
