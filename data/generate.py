@@ -602,10 +602,31 @@ class Builder:
             if not self.drawable(word):
                 continue
             rows.append((code, -weight, i, word, scaled(weight, self.wubi_factor)))
-        # Words (not characters) take the blended frequency, so that a
-        # word's Wubi weight and its pinyin frequency stay one number.
-        rows = [(c, -self.blend(wd, w), i, wd, self.blend(wd, w)) if len(wd) > 1
-                else (c, negw * self.wubi_factor, i, wd, w) for c, negw, i, wd, w in rows]
+        # Words take the mixed frequency, so that a word's Wubi weight and
+        # its pinyin frequency stay one number. Characters are mixed the
+        # same way from their occurrences (inside words too, as the table
+        # counts them) in the open-gram model and the documentation text, so
+        # that characters and words under one code are weighed alike and
+        # characters the simplified-Chinese sources never use (traditional
+        # and Japanese forms) fall behind.
+        og_occ = collections.Counter()
+        for wd, p in self.src.og_uni.items():
+            for c in wd:
+                og_occ[c] += p * 1e9
+        dom_occ = collections.Counter()
+        for wd, n in self.dom_uni.items():
+            for c in wd:
+                dom_occ[c] += n * self.dom_unit
+        total = WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN
+
+        def char_weight(c, w):
+            m = WEIGHT_COUNTED * w + WEIGHT_OPENGRAM * og_occ[c] + WEIGHT_DOMAIN * dom_occ[c]
+            return max(1, round(m / total)) if m > 0 else 0
+
+        mixed = {}
+        for _, _, _, wd, w in rows:
+            mixed[(wd, w)] = self.blend(wd, w) if len(wd) > 1 else char_weight(wd, w)
+        rows = [(c, -mixed[(wd, w)], i, wd, mixed[(wd, w)]) for c, _, i, wd, w in rows]
         rows.sort()
         self.wubi86 = [(word, code, w) for code, _, _, word, w in rows]
         self.w86_words = {}  # word -> [(code, weight)] in byte order of code
