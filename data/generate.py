@@ -590,8 +590,15 @@ class Builder:
         (U+20000 up) that the General Standard table does not list: common
         Chinese fonts draw such characters as boxes, and no common word
         needs them. The standard table's own few characters up there (used
-        in names) stay."""
+        in names) keep their readings for Pinyin."""
         return all(ord(c) < 0x20000 or c in self.src.tghz for c in text)
+
+    @staticmethod
+    def in_wubi_lists(text):
+        """Wubi tables hold no character of Extension B or later at all: a
+        code's list is short, so even a weight of 0 would put such a
+        character on the first page (wqvb: 你好, 您好, then U+206C8)."""
+        return all(ord(c) < 0x20000 for c in text)
 
     def build_wubi86(self):
         rows = []
@@ -599,7 +606,7 @@ class Builder:
             # '#' would start a comment; white space would split the word.
             if word.startswith("#") or has_white_space(word) or not SYLLABLE_RE.match(code):
                 continue
-            if not self.drawable(word):
+            if not self.in_wubi_lists(word):
                 continue
             rows.append((code, -weight, i, word, scaled(weight, self.wubi_factor)))
         # Words take the mixed frequency, so that a word's Wubi weight and
@@ -1161,7 +1168,7 @@ class Builder:
         for word, code in self.src.wubi98_raw:
             if word.startswith("#") or has_white_space(word) or not SYLLABLE_RE.match(code):
                 continue
-            if not self.drawable(word):
+            if not self.in_wubi_lists(word):
                 continue
             if len(word) == 1:
                 if word in self.w86_char_weight:
