@@ -14,11 +14,14 @@ character frequencies occurrences per 10^7 tokens, with the token counts of
 pinyin_simp (words and stand-alone characters) as the reference corpus. The
 sentence search adds log10(f + 1) - 9 + n for a word of n characters and
 log10(c + 1) - 6 for a single character, so with these scales it ranks paths
-as a unigram language model would. Other sources are mapped onto the scale by
-the median log ratio over the items they share with pinyin_simp.
+as a unigram language model would. Other word lists are mapped onto the scale
+by the median log ratio over the items they share with pinyin_simp; every
+frequency is then a mixture of those counts, the open-gram language model and
+counts of segmented documentation text (see data/README.md).
 
 Only the Python 3 standard library is used; the two libime dump tools
-(libime_tabledict, libime_pinyindict from libime-bin) read the binary tables.
+(libime_tabledict, libime_pinyindict from libime-bin) read the binary tables,
+and tslminfo (sunpinyin-utils) prints the open-gram model.
 """
 
 import argparse
