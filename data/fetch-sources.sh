@@ -33,16 +33,17 @@ die() {
   exit 1
 }
 
-# Prints the mirror URI of the machine's own Debian archive: the first apt
-# source whose suite is "bookworm" and whose components include main, from
-# deb822 .sources files or one-line .list files.
+# Prints the mirror URI of the machine's own Debian archive for a suite
+# (default "bookworm"): the first apt source with that suite whose
+# components include main, from deb822 .sources files or one-line .list
+# files.
 debian_mirror() {
-  local f
+  local f suite="${1:-bookworm}"
   for f in /etc/apt/sources.list.d/*.sources; do
     [[ -r "$f" ]] || continue
-    awk '
+    awk -v want="$suite" '
       function flush() {
-        if (uri != "" && suites ~ /(^| )bookworm( |$)/ && comps ~ /(^| )main( |$)/ && !done) {
+        if (uri != "" && index(suites, " " want " ") && comps ~ /(^| )main( |$)/ && !done) {
           print uri; done = 1
         }
         uri = ""; suites = ""; comps = ""; enabled = 1
@@ -58,12 +59,12 @@ debian_mirror() {
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [[ -r "$f" ]] || continue
-    awk '
+    awk -v want="$suite" '
       $1 == "deb" {
         i = 2
         if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
         uri = $i; suite = $(i + 1)
-        for (j = i + 2; j <= NF; j++) if ($j == "main" && suite == "bookworm") { print uri; exit }
+        for (j = i + 2; j <= NF; j++) if ($j == "main" && suite == want) { print uri; exit }
       }
     ' "$f"
   done
@@ -82,9 +83,15 @@ setup_apt() {
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts" "$apt_dir/prefs"
   local signed=""
   [[ -r "$keyring" ]] && signed="[signed-by=$keyring] "
+  # Point-release and security updates replace package versions, so a pin
+  # may come from bookworm-updates or bookworm-security as well.
+  local security
+  security="$(debian_mirror bookworm-security | head -n 1)"
   {
     echo "deb ${signed}${mirror} bookworm main"
+    echo "deb ${signed}${mirror} bookworm-updates main"
     echo "deb ${signed}${mirror} bookworm-backports main"
+    if [[ -n "$security" ]]; then echo "deb ${signed}${security} bookworm-security main"; fi
   } >"$apt_dir/sources.list"
   apt_opts=(
     -o "Dir::Etc::SourceList=$apt_dir/sources.list"

@@ -14,21 +14,28 @@ character frequencies occurrences per 10^7 tokens, with the token counts of
 pinyin_simp (words and stand-alone characters) as the reference corpus. The
 sentence search adds log10(f + 1) - 9 + n for a word of n characters and
 log10(c + 1) - 6 for a single character, so with these scales it ranks paths
-as a unigram language model would. Other sources are mapped onto the scale by
-the median log ratio over the items they share with pinyin_simp.
+as a unigram language model would. Other word lists are mapped onto the scale
+by the median log ratio over the items they share with pinyin_simp; every
+frequency is then a mixture of those counts, the open-gram language model and
+counts of segmented documentation text (see data/README.md).
 
 Only the Python 3 standard library is used; the two libime dump tools
-(libime_tabledict, libime_pinyindict from libime-bin) read the binary tables.
+(libime_tabledict, libime_pinyindict from libime-bin) read the binary tables,
+and tslminfo (sunpinyin-utils) prints the open-gram model.
 """
 
 import argparse
 import bisect
 import bz2
 import collections
+import gettext
+import glob
+import html
 import json
 import math
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -36,12 +43,31 @@ import unicodedata
 import xml.etree.ElementTree as ET
 
 # Words admitted to pinyin_word.dict in all (Wubi words first, then the most
-# frequent other words).
-MAX_WORDS = 200_000
+# frequent other words); the phrases come on top.
+MAX_WORDS = 150_000
+# Word sequences of the open-gram model and of the documentation text added
+# as phrases, the most frequent first, when they occur at least
+# PHRASE_MIN_ASSOCIATION times as often as their words would by chance.
+MAX_PHRASES = 180_000
+PHRASE_MIN_ASSOCIATION = 3
+# Weights of the three frequency estimates mixed into every word, character
+# and phrase frequency: the counted word lists (Wubi 86 table, pinyin_simp,
+# jieba; web text with forum noise), the open-gram model (balanced general
+# text) and the segmented documentation text.
+WEIGHT_COUNTED = 0.25
+WEIGHT_OPENGRAM = 1.0
+WEIGHT_DOMAIN = 0.3
+# Junction pairs (last character of a word, first of the next) kept in
+# bigram.dict: at least this many times chance, and at least this often per
+# 10^9 tokens.
+JUNCTION_MIN_ASSOCIATION = 10
+JUNCTION_MIN_FREQ = 100
+# Greetings are typed far more often than written, so text counts rank them
+# below words that share their initials (nh: 女孩 before 你好): their mixed
+# frequency is multiplied by this.
+TYPED_MORE_THAN_WRITTEN = {"你好": 4}
 # Longest word taken from the word lists outside the Wubi tables.
 MAX_WORD_CHARS = 8
-# bigram.dict keeps pairs whose summed word frequency reaches this.
-BIGRAM_MIN_WEIGHT = 10_000
 # A secondary reading is kept when it carries at least this share of the
 # character's use (see choose_readings for the other conditions).
 SECONDARY_SHARE = 0.05
@@ -236,6 +262,8 @@ class Sources:
         self.load_jieba()
         self.load_pinyin_pro()
         self.load_simplified()
+        self.load_opengram()
+        self.load_domain_text()
 
     def load_wubi86(self):
         p = self.path("rime-data-wubi", "usr/share/rime-data/wubi86.dict.yaml")
@@ -357,6 +385,66 @@ class Sources:
             self.pp[word] = syls
         log(f"pinyin-pro: {len(self.pp)} entries")
 
+    def load_opengram(self):
+        """The open-gram word trigram model of sunpinyin-data: unigram
+        probabilities of its words and the joint probabilities of its word
+        bigrams and trigrams made of Han words only. tslminfo (sunpinyin-
+        utils) prints the model with word ids and plain probabilities; the
+        ids number the words of the lexicon pydict_sc.bin, whose word texts
+        are UTF-32 strings, NUL-terminated, from the offset in its third
+        header word to the end of the file."""
+        base = "usr/lib/x86_64-linux-gnu/sunpinyin/data"
+        with open(self.path("sunpinyin-data", base, "pydict_sc.bin"), "rb") as f:
+            blob = f.read()
+        n_words, _, offset = struct.unpack_from("<III", blob, 0)
+        texts = blob[offset:].decode("utf-32-le").split("\0")[:n_words]
+        han = [bool(t) and all(is_han(c) for c in t) for t in texts]
+        uni = {}  # id -> probability
+        pair = {}  # id1 << 20 | id2 -> joint probability, Han words only
+        self.og_uni = {}  # word -> probability
+        self.og_seq = {}  # (word, word[, word]) -> joint probability
+        proc = subprocess.Popen(
+            ["tslminfo", "-v", "-p", self.path("sunpinyin-data", base, "lm_sc.t3g")],
+            stdout=subprocess.PIPE, text=True, env=dict(os.environ, LC_ALL="C"))
+        level = 0
+        for line in proc.stdout:
+            if line.startswith("\\"):
+                level = int(line[1])
+                continue
+            f = line.split()
+            if level == 1:
+                uni[int(f[0])] = float(f[1])
+            elif level == 2:
+                a, b = int(f[0]), int(f[1])
+                if han[a] and han[b]:
+                    p = uni[a] * float(f[2])
+                    pair[a << 20 | b] = p
+                    self.og_seq[(texts[a], texts[b])] = p
+            elif level == 3:
+                a, b, c = int(f[0]), int(f[1]), int(f[2])
+                if han[a] and han[b] and han[c] and (a << 20 | b) in pair:
+                    self.og_seq[(texts[a], texts[b], texts[c])] = pair[a << 20 | b] * float(f[3])
+        if proc.wait() != 0:
+            raise SystemExit("generate: tslminfo failed")
+        for i, p in uni.items():
+            if han[i]:
+                self.og_uni[texts[i]] = self.og_uni.get(texts[i], 0.0) + p
+        log(f"open-gram: {len(self.og_uni)} Han words, {len(self.og_seq)} Han word sequences")
+
+    def load_domain_text(self):
+        """Runs of Han characters of the documentation and interface
+        texts, with how often each run occurs."""
+        self.domain_runs = collections.Counter()
+        for package, pattern in DOMAIN_TEXT:
+            paths = sorted(glob.glob(os.path.join(self.path(package), pattern)))
+            if not paths:
+                raise SystemExit(f"generate: no {pattern} in {package}")
+            for path in paths:
+                for text in read_domain_file(path):
+                    self.domain_runs.update(HAN_RUN.findall(text))
+        log(f"domain text: {len(self.domain_runs)} distinct runs, "
+            f"{sum(len(r) * n for r, n in self.domain_runs.items())} characters")
+
     def load_simplified(self):
         """The General Standard characters (kTGHZ2013) plus GB 2312."""
         simp = set(self.tghz)
@@ -369,6 +457,72 @@ class Sources:
                 pass
         self.simplified = simp
         log(f"simplified set: {len(simp)} characters")
+
+
+# Documentation and interface translations (zh_CN) whose word sequences are
+# counted: help pages (Mallard .page) and message catalogues (.mo) of
+# ordinary Debian packages. None of them is a source of the accuracy
+# benchmark's development sets, and the packages reserved for independent
+# evaluation are never used.
+DOMAIN_TEXT = (
+    ("gnome-user-docs", "usr/share/help/zh_CN/*/*.page"),
+    ("evolution-common", "usr/share/help/zh_CN/*/*.page"),
+    ("gedit-common", "usr/share/help/zh_CN/*/*.page"),
+    ("evince-common", "usr/share/help/zh_CN/*/*.page"),
+    ("aptitude-common", "usr/share/aptitude/help-zh_CN.txt"),
+    ("evolution-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gedit-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("evince-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("aptitude-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("inkscape", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gnome-control-center-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("digikam-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("kdenlive-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gcc-12-locales", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("util-linux-locales", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("e2fsprogs-l10n", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gnupg-l10n", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("coreutils", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("apt", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("dpkg", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("grub-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("libgtk-3-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("libglib2.0-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gettext", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("network-manager", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gnome-software-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("nautilus-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("vlc-l10n", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("plasma-workspace-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("plasma-desktop-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("kate5-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("ktexteditor-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("dolphin", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("k3b-i18n", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("audacity-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("gnucash-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("darktable", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("shotwell-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("pidgin-data", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("hexchat-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+    ("geany-common", "usr/share/locale/zh_CN/LC_MESSAGES/*.mo"),
+)
+
+HAN_RUN = re.compile(r"[\u3400-\u4dbf\u4e00-\u9fff]+")
+
+
+def read_domain_file(path):
+    """The translated text of a message catalogue, or the text of a help
+    page or plain file without its markup."""
+    if path.endswith(".mo"):
+        with open(path, "rb") as f:
+            catalog = gettext.GNUTranslations(f)._catalog
+        return [catalog[k] for k in sorted(catalog, key=str) if k]
+    with open(path, encoding="utf-8", errors="replace") as f:
+        t = f.read()
+    if path.endswith(".page"):
+        t = html.unescape(re.sub(r"<[^>]+>", " ", t))
+    return [t]
 
 
 # ---------------------------------------------------------------- building
@@ -408,6 +562,7 @@ class Builder:
             target = w86_char if len(word) == 1 else w86_word
             target[word] = max(target.get(word, 0.0), weight)
         self.w86_char_raw = w86_char
+        self.w86_raw_word = w86_word
 
         r_word = median_log_ratio(
             (w86_word[w], self.ps_word_count[w]) for w in sorted(w86_word) if w in self.ps_word_count
@@ -433,13 +588,55 @@ class Builder:
 
     # ------------------------------------------------------------ wubi
 
+    def drawable(self, text):
+        """False for text holding a character of CJK Extension B or later
+        (U+20000 up) that the General Standard table does not list: common
+        Chinese fonts draw such characters as boxes, and no common word
+        needs them. The standard table's own few characters up there (used
+        in names) keep their readings for Pinyin."""
+        return all(ord(c) < 0x20000 or c in self.src.tghz for c in text)
+
+    @staticmethod
+    def in_wubi_lists(text):
+        """Wubi tables hold no character of Extension B or later at all: a
+        code's list is short, so even a weight of 0 would put such a
+        character on the first page (wqvb: 你好, 您好, then U+206C8)."""
+        return all(ord(c) < 0x20000 for c in text)
+
     def build_wubi86(self):
         rows = []
         for i, (word, code, weight) in enumerate(self.src.wubi86_raw):
             # '#' would start a comment; white space would split the word.
             if word.startswith("#") or has_white_space(word) or not SYLLABLE_RE.match(code):
                 continue
+            if not self.in_wubi_lists(word):
+                continue
             rows.append((code, -weight, i, word, scaled(weight, self.wubi_factor)))
+        # Words take the mixed frequency, so that a word's Wubi weight and
+        # its pinyin frequency stay one number. Characters are mixed the
+        # same way from their occurrences (inside words too, as the table
+        # counts them) in the open-gram model and the documentation text, so
+        # that characters and words under one code are weighed alike and
+        # characters the simplified-Chinese sources never use (traditional
+        # and Japanese forms) fall behind.
+        og_occ = collections.Counter()
+        for wd, p in self.src.og_uni.items():
+            for c in wd:
+                og_occ[c] += p * 1e9
+        dom_occ = collections.Counter()
+        for wd, n in self.dom_uni.items():
+            for c in wd:
+                dom_occ[c] += n * self.dom_unit
+        total = WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN
+
+        def char_weight(c, w):
+            m = WEIGHT_COUNTED * w + WEIGHT_OPENGRAM * og_occ[c] + WEIGHT_DOMAIN * dom_occ[c]
+            return max(1, round(m / total)) if m > 0 else 0
+
+        mixed = {}
+        for _, _, _, wd, w in rows:
+            mixed[(wd, w)] = self.blend(wd, w) if len(wd) > 1 else char_weight(wd, w)
+        rows = [(c, -mixed[(wd, w)], i, wd, mixed[(wd, w)]) for c, _, i, wd, w in rows]
         rows.sort()
         self.wubi86 = [(word, code, w) for code, _, _, word, w in rows]
         self.w86_words = {}  # word -> [(code, weight)] in byte order of code
@@ -521,15 +718,88 @@ class Builder:
         self.in_sources = {w: set(v) for w, v in votes.items()}
         log(f"word pinyin: {len(self.word_pinyin)} words, {disagree} with disagreeing sources")
 
-    def word_freq_of(self, word):
-        """Frequency per 10^9 from the first source that counts the word."""
-        if word in self.w86_words:
-            return self.w86_words[word][0][1]
+    def blend(self, word, f):
+        """A word's frequency per 10^9 as a mixture of three estimates: the
+        counted sources (f, the Wubi 86 table, pinyin_simp or jieba), the
+        open-gram model's unigram probability and the word's share of the
+        segmented documentation text. A source that lacks the word gives
+        it 0. None when no source knows the word."""
+        og = self.src.og_uni.get(word, 0.0) * 1e9
+        dom = self.dom_uni.get(word, 0) * self.dom_unit
+        if (f is None or f <= 0) and og == 0 and dom == 0:
+            return f
+        mixed = (WEIGHT_COUNTED * (f or 0) + WEIGHT_OPENGRAM * og + WEIGHT_DOMAIN * dom) / (
+            WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN)
+        return max(1, round(mixed * TYPED_MORE_THAN_WRITTEN.get(word, 1)))
+
+    def counted_freq(self, word):
+        """Frequency per 10^9 from the first counted source that has the
+        word, before any mixing."""
+        if word in self.w86_raw_word:
+            return scaled(self.w86_raw_word[word], self.wubi_factor)
         if word in self.ps_word_count:
             return scaled(self.ps_word_count[word], self.word_unit)
         if word in self.src.jieba:
             return scaled(self.src.jieba[word], self.jieba_factor)
         return None
+
+    def count_domain(self):
+        """Segments the documentation text into words (largest product of
+        unigram probabilities over the known words and characters) and
+        counts words and word sequences of two and three words."""
+        s = self.src
+        logp = {}
+        for w in self.word_pinyin:
+            f = self.counted_freq(w)
+            if f:
+                logp[w] = math.log10(f) - 9
+        for w, p in s.og_uni.items():
+            if len(w) > 1:
+                logp[w] = max(logp.get(w, -99.0), math.log10(p))
+        longest = min(MAX_WORD_CHARS, max(len(w) for w in logp))
+
+        def char_logp(c):
+            n = self.ps_char_count.get(c, 0)
+            return math.log10(n * self.word_unit + 1) - 9
+
+        uni = collections.Counter()
+        seqs = collections.Counter()
+        tokens = 0
+        for run in sorted(self.src.domain_runs):
+            n = self.src.domain_runs[run]
+            best = [0.0] + [-1e18] * len(run)
+            back = [0] * (len(run) + 1)
+            for j in range(1, len(run) + 1):
+                for i in range(max(0, j - longest), j):
+                    piece = run[i:j]
+                    lp = logp.get(piece) if j - i > 1 else char_logp(piece)
+                    if lp is not None and best[i] + lp > best[j]:
+                        best[j] = best[i] + lp
+                        back[j] = i
+            words = []
+            j = len(run)
+            while j > 0:
+                words.append(run[back[j]:j])
+                j = back[j]
+            words.reverse()
+            tokens += n * len(words)
+            for k, w in enumerate(words):
+                uni[w] += n
+                if k + 1 < len(words):
+                    seqs[(w, words[k + 1])] += n
+                if k + 2 < len(words):
+                    seqs[(w, words[k + 1], words[k + 2])] += n
+        self.dom_uni = uni
+        self.dom_seq = seqs
+        self.dom_unit = 1e9 / tokens
+        log(f"domain text: {tokens} tokens, {len(uni)} words, {len(seqs)} word sequences")
+
+    def word_freq_of(self, word):
+        """Frequency per 10^9: the Wubi 86 weight when the table lists the
+        word (already mixed), else the mixed estimate."""
+        if word in self.w86_words:
+            return self.w86_words[word][0][1]
+        return self.blend(word, self.counted_freq(word))
 
     # ------------------------------------------------------------ readings
 
@@ -573,13 +843,17 @@ class Builder:
             syls = self.word_pinyin.get(w)
             if syls is None:
                 continue
-            f = self.word_freq_of(w) or 0
+            # Counted frequencies only: the mixed estimates lean on interface
+            # text, where 长度 would make 长 read chang first.
+            f = self.counted_freq(w) or 0
             for ch, r in zip(w, syls):
                 use[(ch, r)] += f
                 add(ch, r)
 
         self.char_readings = {}  # char -> [first, secondary...]
         for ch in sorted(cand):
+            if not self.drawable(ch):
+                continue
             rs = cand[ch]
             order = {r: i for i, r in enumerate(rs)}
             pinlu = s.pinlu.get(ch, {})
@@ -596,6 +870,15 @@ class Builder:
                 cf[ch] = scaled(self.w86_char_raw[ch], self.wubi_char_to_cf)
             else:
                 cf[ch] = 0
+        # Stand-alone uses in the open-gram model and the documentation text
+        # mixed in as for words (per 10^7 here).
+        total = WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN
+        for ch in cf:
+            og = self.src.og_uni.get(ch, 0.0) * 1e7
+            dom = self.dom_uni.get(ch, 0) * self.dom_unit / 100
+            if cf[ch] or og or dom:
+                mixed = WEIGHT_COUNTED * cf[ch] + WEIGHT_OPENGRAM * og + WEIGHT_DOMAIN * dom
+                cf[ch] = max(1, round(mixed / total))
         self.char_freq = cf
 
     def choose_readings(self):
@@ -697,7 +980,7 @@ class Builder:
         guessed = 0
         no_reading = 0
         for w in sorted(wubi_words):
-            if has_white_space(w) or not all(is_han(c) for c in w):
+            if has_white_space(w) or not all(is_han(c) for c in w) or not self.drawable(w):
                 continue
             syls = self.word_pinyin.get(w)
             if syls is None:
@@ -734,6 +1017,7 @@ class Builder:
         others.sort()
         for negf, w, code in others[: max(0, MAX_WORDS - n_wubi)]:
             entries[w] = (self.word_pinyin[w], code, -negf)
+        n_phrases = self.add_phrases(entries)
         # Every syllable must be one the character readings provide, or
         # typing could never reach the word.
         bad = [w for w, e in entries.items() if any(x not in self.syllables for x in e[0])]
@@ -743,6 +1027,76 @@ class Builder:
             f"read by longest match, {no_reading} without any reading left out; "
             f"{len(others)} other candidates; {len(bad)} dropped for unknown syllables)")
         self.lexicon = entries
+
+    def add_phrases(self, entries):
+        """Frequent word sequences of the open-gram model as entries of
+        their own, with the sequence's joint probability as frequency: a
+        phrase then scores as the n-gram it is, not as the product of its
+        words' unigram probabilities."""
+        s = self.src
+        wg, wd = WEIGHT_OPENGRAM, WEIGHT_DOMAIN
+        total = WEIGHT_COUNTED + wg + wd
+        joint = collections.Counter()
+        parts = {}
+        share = collections.Counter()
+        sources = [(seq, wg * p * 1e9 / total) for seq, p in s.og_seq.items()]
+        sources += [(seq, wd * n * self.dom_unit / total) for seq, n in self.dom_seq.items()]
+        for seq, f in sources:
+            if f <= 0:
+                continue
+            text = "".join(seq)
+            if text in entries or len(text) > MAX_WORD_CHARS:
+                continue
+            joint[text] += f
+            share[(text, seq)] += f
+        for (text, seq), f in share.items():
+            if text not in parts or f > parts[text][1] or (f == parts[text][1] and seq < parts[text][0]):
+                parts[text] = (seq, f)
+        unigram = {}
+
+        def uni(w):
+            if w not in unigram:
+                base = self.counted_freq(w) if len(w) > 1 else self.ps_char_count.get(w, 0) * self.word_unit
+                unigram[w] = (self.blend(w, base) or 1) / 1e9
+            return unigram[w]
+
+        # A sequence that follows from its words' own frequencies adds
+        # nothing but a way to win against better paths: keep associated
+        # sequences only.
+        for text in list(joint):
+            chance = 1.0
+            for w in parts[text][0]:
+                chance *= uni(w)
+            if joint[text] / 1e9 < PHRASE_MIN_ASSOCIATION * chance:
+                del joint[text]
+        ranked = sorted(joint.items(), key=lambda kv: (-kv[1], kv[0]))
+        added = 0
+        for text, p in ranked:
+            if added >= MAX_PHRASES:
+                break
+            f = round(p)
+            if f < 1:
+                break
+            if not all(c in s.simplified for c in text):
+                continue
+            syls = []
+            for w in parts[text][0]:
+                py = self.word_pinyin.get(w) if len(w) > 1 else None
+                if py is None and len(w) > 1:
+                    py = self.guess_pinyin(w)
+                if py is None:
+                    py = (self.first_reading.get(w),) if len(w) == 1 else None
+                if py is None or None in py:
+                    break
+                syls.extend(py)
+            else:
+                code = self.code86_of(text)
+                if code is None:
+                    continue
+                entries[text] = (tuple(syls), code, f)
+                added += 1
+        log(f"phrases: {added} of {len(ranked)} associated word sequences added")
+        return added
 
     def write_pinyin_word(self):
         order = sorted(self.lexicon.items(), key=lambda kv: (-kv[1][2], "".join(kv[1][0]), kv[0]))
@@ -764,15 +1118,38 @@ class Builder:
         self.out["polyphonic.dict"] = lines
 
     def write_bigram(self):
-        weight = collections.Counter()
-        words = collections.Counter()
-        for w in self.lexicon_order:
-            f = self.lexicon[w][2]
-            pairs = set(w[i : i + 2] for i in range(len(w) - 1))
-            for p in sorted(pairs):
-                weight[p] += f
-                words[p] += 1
-        kept = [(p, f) for p, f in weight.items() if words[p] >= 2 and f >= BIGRAM_MIN_WEIGHT]
+        """Pairs of (last character of a word, first character of the next
+        word) from the open-gram word bigrams, kept when they follow each
+        other much more often than chance: the sentence bonus applies at
+        the junction between two pieces, never inside a word."""
+        s = self.src
+        wg, wd = WEIGHT_OPENGRAM, WEIGHT_DOMAIN
+        junction = collections.Counter()
+        last = collections.Counter()
+        first = collections.Counter()
+        for seq, p in s.og_seq.items():
+            if len(seq) == 2:
+                junction[seq[0][-1] + seq[1][0]] += wg * p
+        for seq, n in self.dom_seq.items():
+            if len(seq) == 2:
+                junction[seq[0][-1] + seq[1][0]] += wd * n * self.dom_unit / 1e9
+        for w, p in s.og_uni.items():
+            last[w[-1]] += wg * p
+            first[w[0]] += wg * p
+        for w, n in self.dom_uni.items():
+            last[w[-1]] += wd * n * self.dom_unit / 1e9
+            first[w[0]] += wd * n * self.dom_unit / 1e9
+        norm = wg + wd
+        for c in (junction, last, first):
+            for k in c:
+                c[k] /= norm
+        t = JUNCTION_MIN_ASSOCIATION
+        m = JUNCTION_MIN_FREQ / 1e9
+        kept = []
+        for pair, p in junction.items():
+            if p >= m and p >= t * last[pair[0]] * first[pair[1]]:
+                if all(c in self.char_freq for c in pair):
+                    kept.append((pair, max(1, round(p * 1e9))))
         kept.sort(key=lambda pf: (-pf[1], pf[0]))
         self.out["bigram.dict"] = [f"{p}\t{f}" for p, f in kept]
 
@@ -793,6 +1170,8 @@ class Builder:
         by_code = collections.OrderedDict()
         for word, code in self.src.wubi98_raw:
             if word.startswith("#") or has_white_space(word) or not SYLLABLE_RE.match(code):
+                continue
+            if not self.in_wubi_lists(word):
                 continue
             if len(word) == 1:
                 if word in self.w86_char_weight:
@@ -949,8 +1328,9 @@ class Builder:
 
     def build(self):
         self.build_scales()
-        self.build_wubi86()
         self.word_candidates()
+        self.count_domain()
+        self.build_wubi86()
         self.build_readings()
         self.build_char_freq()
         self.choose_readings()

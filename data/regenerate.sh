@@ -4,14 +4,15 @@
 #
 #   bash data/regenerate.sh [CACHE_DIR]
 #
-# Needs python3, dpkg-deb, apt-get, npm and libime-bin (for its two dump
-# tools). The downloads go to CACHE_DIR (see data/fetch-sources.sh), never
+# Needs python3, dpkg-deb, apt-get, npm, libime-bin (for its two dump
+# tools) and sunpinyin-utils (tslminfo prints the open-gram model). The
+# downloads go to CACHE_DIR (see data/fetch-sources.sh), never
 # into the repository.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in python3 dpkg-deb libime_tabledict libime_pinyindict; do
+for tool in python3 dpkg-deb libime_tabledict libime_pinyindict tslminfo; do
   command -v "$tool" >/dev/null || {
-    echo "regenerate: $tool not found (libime-bin provides the libime_* tools)" >&2
+    echo "regenerate: $tool not found (libime-bin provides the libime_* tools, sunpinyin-utils tslminfo)" >&2
     exit 1
   }
 done

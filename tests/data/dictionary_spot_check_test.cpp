@@ -101,6 +101,23 @@ TEST_F(ShippedEngine, CommonTypingGivesTheExpectedWordNearTheTop) {
       {"Pinyin syllable", Mode::pinyin, false, "wo", "我", 1},
       {"Pinyin initials", Mode::pinyin, false, "nh", "你好", 5},
       {"Pinyin syllable in the v spelling", Mode::pinyin, false, "lv", "绿", 3},
+      {"Pinyin initials of a greeting", Mode::pinyin, false, "nh", "你好", 1},
+      {"Pinyin initials", Mode::pinyin, false, "wm", "我们", 1},
+      {"Pinyin initials", Mode::pinyin, false, "sj", "时间", 1},
+      {"Pinyin word", Mode::pinyin, false, "yixia", "一下", 1},
+      {"Pinyin word", Mode::pinyin, false, "shijian", "时间", 1},
+      {"Pinyin word", Mode::pinyin, false, "xiexie", "谢谢", 1},
+      {"Pinyin word", Mode::pinyin, false, "mashang", "马上", 1},
+      {"Pinyin word of documents", Mode::pinyin, false, "jianju", "间距", 1},
+      {"Pinyin word of documents", Mode::pinyin, false, "yangshi", "样式", 1},
+      {"Pinyin word of documents", Mode::pinyin, false, "wenjian", "文件", 1},
+      {"Wubi 86 word", Mode::wubi, false, "wqwu", "你们", 1},
+      {"Wubi 86 word", Mode::wubi, false, "trwu", "我们", 1},
+      {"Wubi 86 character, full code", Mode::wubi, false, "kdmy", "顺", 1},
+      {"Wubi 86 character, full code", Mode::wubi, false, "utem", "颜", 1},
+      {"Wubi 86 two-letter code", Mode::wubi, false, "wq", "你", 1},
+      {"Wubi 98 word", Mode::wubi, true, "trwu", "我们", 1},
+      {"Wubi 98 word", Mode::wubi, true, "khlg", "中国", 1},
   };
   for (const TypingCase& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + std::string(c.input));
@@ -135,6 +152,56 @@ TEST_F(ShippedEngine, TypedSentencesComposeTheRightWholeSentence) {
                                  [](const auto& cand) { return cand.comment == kSentence; });
     ASSERT_NE(it, list.end()) << input << ": no sentence among " << texts(list, 20);
     EXPECT_EQ(it->text, sentence) << input;
+  }
+}
+
+// What a user sees after typing a whole clause: its text as the first
+// candidate, whether it comes from a phrase entry or is composed.
+TEST_F(ShippedEngine, TypedClausesGiveTheClauseFirst) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"nihaoma", "你好吗"},
+      {"xiexienidebangzhu", "谢谢你的帮助"},
+      {"nizaiganshenme", "你在干什么"},
+      {"womashangjiudao", "我马上就到"},
+      {"qingshaodengyixia", "请稍等一下"},
+      {"zhegewentihenzhongyao", "这个问题很重要"},
+      {"wobuzhidaozenmeban", "我不知道怎么办"},
+      {"wanshangyiqikandianyingba", "晚上一起看电影吧"},
+      {"nichifanlema", "你吃饭了吗"},
+      {"dakaipeizhiwenjian", "打开配置文件"},
+      {"qingshurumima", "请输入密码"},
+      {"anzhuangruanjianbao", "安装软件包"},
+  };
+  for (const auto& [input, clause] : cases) {
+    const CandidateList list = candidates(Mode::pinyin, false, input);
+    ASSERT_FALSE(list.empty()) << input;
+    EXPECT_EQ(list.front().text, clause) << input << ": " << texts(list, 5);
+  }
+}
+
+// Characters of CJK Extension B and later are drawn as boxes by common
+// Chinese fonts, and a Wubi code's list is short enough that any entry can
+// reach the first page (wqvb once showed 你好, 您好 and U+206C8): neither
+// table may hold one.
+TEST_F(ShippedEngine, NoWubiEntryHoldsACharacterOfExtensionBOrLater) {
+  for (std::string_view name : {"wubi86.dict", "wubi98.dict"}) {
+    const std::string path = (dir_->path() / name).string();
+    text::LineReader reader(path, text::InvalidLine::skip);
+    std::string_view line;
+    size_t entries = 0;
+    std::vector<std::string> found;
+    while (reader.next(line)) {
+      const text::Fields f = text::split_white_space(text::dictionary_record(line));
+      if (f.size() < 2) continue;
+      ++entries;
+      bool far = false;
+      text::for_each_char(f[0], [&](char32_t c) { far |= c >= 0x20000; });
+      if (far && found.size() < 10) found.push_back(std::string(f[0]) + " " + std::string(f[1]));
+    }
+    EXPECT_GT(entries, 0u) << name;
+    std::string shown;
+    for (const std::string& e : found) shown += "  " + e + "\n";
+    EXPECT_TRUE(found.empty()) << name << " lists characters of Extension B or later:\n" << shown;
   }
 }
 
