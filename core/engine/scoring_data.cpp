@@ -59,35 +59,43 @@ namespace {
 // Plane and the plane of the rarer ideographs, which readings list by the
 // thousand (the table costs memory only where it is read).
 constexpr size_t kBmp = 0x30000;
-constexpr size_t kPresenceWords = kBmp / 32;
 
 }  // namespace
 
+// Section layout: the number L of characters the direct table covers, L
+// frequencies, a bit per character of the table telling which are present;
+// the characters from kBmp on in a second section, sorted.
 CharFreqs CharFreqs::from_image(const image::Image& img) {
   CharFreqs f;
   f.keep_ = img.bytes();
-  const image::U32Array bmp(img.section(image::section::kCharFreqBmp));
-  if (bmp.size() == kBmp + kPresenceWords + 1) {
-    f.bmp_ = bmp;
-    f.base_present_ = bmp[kBmp + kPresenceWords] != 0;
+  const image::U32Array table(img.section(image::section::kCharFreqBmp));
+  const uint32_t limit = table[0];
+  if (limit <= kBmp && table.size() == 1 + size_t{limit} + (size_t{limit} + 31) / 32) {
+    f.direct_ = table.slice(1, limit);
+    f.present_ = table.slice(1 + limit, (size_t{limit} + 31) / 32);
   }
   f.other_ = image::RecordArray(img.section(image::section::kCharFreqOther), 2);
+  f.base_present_ = !f.direct_.empty() || !f.other_.empty();
   return f;
 }
 
 void CharFreqs::write_image(image::ImageWriter& out) const {
-  std::vector<uint32_t> bmp(kBmp + kPresenceWords + 1, 0);
+  const std::vector<std::pair<char32_t, uint32_t>> all = entries();
+  uint32_t limit = 0;
+  for (const auto& [c, n] : all)
+    if (c < kBmp) limit = static_cast<uint32_t>(c) + 1;
+  std::vector<uint32_t> table(1 + size_t{limit} + (size_t{limit} + 31) / 32, 0);
+  table[0] = limit;
   std::vector<uint32_t> other;
-  for (const auto& [c, n] : entries()) {
+  for (const auto& [c, n] : all) {
     if (c < kBmp) {
-      bmp[c] = n;
-      bmp[kBmp + c / 32] |= uint32_t{1} << (c % 32);
+      table[1 + c] = n;
+      table[1 + limit + c / 32] |= uint32_t{1} << (c % 32);
     } else {
       other.insert(other.end(), {static_cast<uint32_t>(c), n});
     }
   }
-  bmp[kBmp + kPresenceWords] = empty() ? 0 : 1;
-  out.add_section(image::section::kCharFreqBmp, image::Group::late, bmp);
+  out.add_section(image::section::kCharFreqBmp, image::Group::late, table);
   out.add_section(image::section::kCharFreqOther, image::Group::late, other);
 }
 
@@ -98,8 +106,8 @@ std::optional<uint32_t> CharFreqs::find(char32_t c) const noexcept {
   }
   if (!base_present_) return std::nullopt;
   if (c < kBmp) {
-    if (((bmp_[kBmp + c / 32] >> (c % 32)) & 1) == 0) return std::nullopt;
-    return bmp_[c];
+    if (c >= direct_.size() || ((present_[c / 32] >> (c % 32)) & 1) == 0) return std::nullopt;
+    return direct_[c];
   }
   size_t lo = 0, hi = other_.size();
   while (lo < hi) {
@@ -116,14 +124,11 @@ std::optional<uint32_t> CharFreqs::find(char32_t c) const noexcept {
 
 std::vector<std::pair<char32_t, uint32_t>> CharFreqs::entries() const {
   std::vector<std::pair<char32_t, uint32_t>> out(own_.begin(), own_.end());
-  if (base_present_) {
-    for (char32_t c = 0; c < kBmp; ++c)
-      if (!own_.count(c) && ((bmp_[kBmp + c / 32] >> (c % 32)) & 1) != 0)
-        out.emplace_back(c, bmp_[c]);
-    for (size_t i = 0; i < other_.size(); ++i) {
-      const auto c = static_cast<char32_t>(other_.get(i, 0));
-      if (!own_.count(c)) out.emplace_back(c, other_.get(i, 1));
-    }
+  for (char32_t c = 0; c < direct_.size(); ++c)
+    if (!own_.count(c) && ((present_[c / 32] >> (c % 32)) & 1) != 0) out.emplace_back(c, direct_[c]);
+  for (size_t i = 0; i < other_.size(); ++i) {
+    const auto c = static_cast<char32_t>(other_.get(i, 0));
+    if (!own_.count(c)) out.emplace_back(c, other_.get(i, 1));
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -57,9 +57,10 @@ class CharFreqs {
 
  private:
   CharFreqMap own_;
-  // Frequencies of U+0000..U+2FFFF, then a bit per character telling which
-  // are present, then whether any is.
-  image::U32Array bmp_;
+  // Frequencies of the characters below a limit (at most U+30000) and a bit
+  // per such character telling which are present; the others sorted.
+  image::U32Array direct_;
+  image::U32Array present_;
   image::RecordArray other_;  // (character, frequency)
   bool base_present_ = false;
   image::ImagePtr keep_;

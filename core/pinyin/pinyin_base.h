@@ -61,13 +61,29 @@ struct WordMapBase {
   std::string_view hit_bytes;
 
   [[nodiscard]] size_t size() const noexcept { return entries.size(); }
-  [[nodiscard]] uint32_t key_first(size_t k) const noexcept { return keys.get(k, 1); }
-  [[nodiscard]] uint32_t key_lists(size_t k) const noexcept { return keys.get(k, 2); }
-  [[nodiscard]] uint32_t key_count(size_t k) const noexcept { return keys.get(k, 3); }
+  // A key's entries: from key_first, key_lists of them from the word lists,
+  // key_count in all. The values are clamped to the entries there are, so a
+  // damaged image cannot send a walk beyond them.
+  [[nodiscard]] uint32_t key_first(size_t k) const noexcept {
+    return clamp(keys.get(k, 1), 0);
+  }
+  [[nodiscard]] uint32_t key_count(size_t k) const noexcept {
+    return clamp(keys.get(k, 3), key_first(k));
+  }
+  [[nodiscard]] uint32_t key_lists(size_t k) const noexcept {
+    const uint32_t n = keys.get(k, 2);
+    return n < key_count(k) ? n : key_count(k);
+  }
   [[nodiscard]] uint32_t word_of(size_t e) const noexcept { return entries.get(e, 0); }
   [[nodiscard]] uint32_t code_of(size_t e) const noexcept { return entries.get(e, 1); }
   [[nodiscard]] uint32_t weight(size_t e, bool scheme98) const noexcept {
     return weights[scheme98 ? entries.size() + e : e];
+  }
+  // n, or what is left of the entries after `from` when n is larger.
+  [[nodiscard]] uint32_t clamp(uint32_t n, uint32_t from) const noexcept {
+    const auto total = static_cast<uint32_t>(entries.size());
+    const uint32_t room = from < total ? total - from : 0;
+    return n < room ? n : room;
   }
   [[nodiscard]] bool table_hit(size_t e, bool scheme98) const noexcept {
     return e < hit_bytes.size() &&
@@ -111,10 +127,13 @@ struct WordsBase {
   [[nodiscard]] std::optional<uint32_t> derived_word_id(std::string_view word) const;
   // Postings of word w: [first, last).
   [[nodiscard]] std::pair<uint32_t, uint32_t> postings_of(uint32_t w) const noexcept {
-    const uint32_t first = words.get(w, 5);
-    const uint32_t last = w + 1 < words.size() ? words.get(w + 1, 5)
-                                               : static_cast<uint32_t>(postings.size());
-    return {first, last < first ? first : last};
+    const auto total = static_cast<uint32_t>(postings.size());
+    uint32_t first = words.get(w, 5);
+    uint32_t last = w + 1 < words.size() ? words.get(w + 1, 5) : total;
+    // A damaged image cannot make a walk leave the postings.
+    if (last > total) last = total;
+    if (first > last) first = last;
+    return {first, last};
   }
 };
 

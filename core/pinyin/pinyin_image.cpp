@@ -153,7 +153,11 @@ void PinyinData::write_readings(image::ImageWriter& out, image::StringPoolWriter
   put_hash_slots(out, sec::kReadingHash, early, hashes);
   out.add_section(sec::kReadingChars, early, chars);
 
-  std::vector<uint32_t> bmp(chars_.empty() ? 0 : kBmp, 0);
+  // The direct table ends at the highest character it holds.
+  char32_t top = 0;
+  for (const CharRecord& c : chars_)
+    if (c.c < kBmp) top = std::max<char32_t>(top, c.c + 1);
+  std::vector<uint32_t> bmp(top, 0);
   std::vector<std::pair<uint32_t, uint32_t>> other;
   for (const CharRecord& c : chars_) {
     const uint32_t r = find_reading(arena_.view(c.reading)) + 1;
