@@ -86,11 +86,10 @@ void Image::prefetch(Group group) const noexcept {
     if (s.group == group) bytes_->prefetch(s.offset, s.size);
 }
 
-std::vector<uint32_t> build_hash_slots(const std::vector<uint64_t>& hashes) {
-  // At most half full: lookups of absent keys (most segmentation probes)
-  // stop after a slot or two.
+std::vector<uint32_t> build_hash_slots(const std::vector<uint64_t>& hashes,
+                                       unsigned max_load_percent) {
   size_t count = 16;
-  while (count < hashes.size() * 2) count *= 2;
+  while (count * max_load_percent < hashes.size() * 100) count *= 2;
   std::vector<uint32_t> slots(count * 2, 0);
   const size_t mask = count - 1;
   for (size_t id = 0; id < hashes.size(); ++id) {

@@ -160,7 +160,10 @@ class HashSlots {
   size_t count_ = 0;
 };
 
-// Builds the slots of a HashSlots index for ids 0..n-1 with the given hashes.
-[[nodiscard]] std::vector<uint32_t> build_hash_slots(const std::vector<uint64_t>& hashes);
+// Builds the slots of a HashSlots index for ids 0..n-1 with the given
+// hashes, at most `max_load_percent` full: half full for indexes probed
+// mostly for absent keys (syllables), fuller for large ones.
+[[nodiscard]] std::vector<uint32_t> build_hash_slots(const std::vector<uint64_t>& hashes,
+                                                     unsigned max_load_percent = 50);
 
 }  // namespace wubi_pinyin::image

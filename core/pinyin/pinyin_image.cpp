@@ -17,9 +17,13 @@ namespace {
 constexpr size_t kBmp = 0x10000;
 
 void put_hash_slots(image::ImageWriter& out, uint32_t id, image::Group group,
-                    const std::vector<uint64_t>& hashes) {
-  out.add_section(id, group, image::build_hash_slots(hashes));
+                    const std::vector<uint64_t>& hashes, unsigned max_load_percent = 50) {
+  out.add_section(id, group, image::build_hash_slots(hashes, max_load_percent));
 }
+
+// The word and key indexes are large and mostly asked for what they hold
+// (words are filtered first; keys come from the walk or from typed pieces).
+constexpr unsigned kLargeIndexLoad = 80;
 
 }  // namespace
 
@@ -282,7 +286,7 @@ void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& s
         {sec::kInitialsKeys, sec::kInitialsKeyHash, sec::kInitialsEntries,
          sec::kInitialsWeights}};
     out.add_section(ids[m][0], late, keys);
-    put_hash_slots(out, ids[m][1], late, key_hashes);
+    put_hash_slots(out, ids[m][1], late, key_hashes, kLargeIndexLoad);
     out.add_section(ids[m][2], late, rows);
     out.add_section(ids[m][3], late, weights);
   }
@@ -302,7 +306,7 @@ void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& s
     if ((w.flags & WordsBase::kDerived) != 0) derived_ids.push_back(i);
   }
   out.add_section(sec::kWords, late, records);
-  put_hash_slots(out, sec::kWordHash, late, hashes);
+  put_hash_slots(out, sec::kWordHash, late, hashes, kLargeIndexLoad);
   out.add_section(sec::kPostings, late, postings);
   // About 16 bits a word: one absent word in 16 passes the filter.
   uint32_t k = 5;

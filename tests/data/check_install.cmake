@@ -1,6 +1,7 @@
 # Runs `cmake --install` of a build tree into a scratch DESTDIR and checks
-# that the eight base dictionaries arrive, byte for byte and nothing else
-# beside them, in share/fcitx5/quvo under the prefix: with the prefix /usr
+# that the eight base dictionaries arrive, byte for byte, with their compiled
+# lexicon image and nothing else beside them, in share/fcitx5/quvo under the
+# prefix: with the prefix /usr
 # that packaging uses, and with another prefix given on the command line.
 # DESTDIR is always set: some files (the Fcitx5 addon) install to absolute
 # paths, which must never reach the real system from a test.
@@ -45,12 +46,12 @@ function(check_install prefix destdir expected_dir)
   # favourite templates an engine writes, say) must not be shipped.
   file(GLOB installed RELATIVE ${expected_dir} ${expected_dir}/*)
   list(SORT installed)
-  set(wanted ${base_dicts})
+  set(wanted ${base_dicts} lexicon.bin)
   list(SORT wanted)
   if(NOT installed STREQUAL wanted)
     message(FATAL_ERROR "${expected_dir} holds ${installed}, expected ${wanted}")
   endif()
-  message(STATUS "prefix ${prefix}, DESTDIR '${destdir}': ${expected_dir} holds the eight files")
+  message(STATUS "prefix ${prefix}, DESTDIR '${destdir}': ${expected_dir} holds the eight files and the image")
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
