@@ -135,15 +135,21 @@ inline std::vector<std::vector<std::string>> read_records(const std::filesystem:
   return out;
 }
 
-// Makes "pinyin_word.dict" three times as long: after the words, twice as
-// many phrases of two words each (full pinyin and word joined, the code of
-// the phrase built from both codes, a frequency below both words').
+// The size "pinyin_word.dict" may grow to: three times the 200,207 lines it
+// had before phrases were added to it.
+inline constexpr size_t kLargeLexiconLines = 3 * 200207;
+
+// Makes "pinyin_word.dict" kLargeLexiconLines long (at least twice as long
+// as it is): after the words, phrases of two words each (full pinyin and
+// word joined, the code of the phrase built from both codes, a frequency
+// below both words').
 inline void triple_lexicon(const std::filesystem::path& dir) {
   const auto words = read_records(dir / "pinyin_word.dict");
   if (words.empty()) return;
+  const size_t extra = std::max(words.size(), kLargeLexiconLines - std::min(kLargeLexiconLines, words.size()));
   std::mt19937 rng(3);
   std::ofstream out(dir / "pinyin_word.dict", std::ios::app);
-  for (size_t i = 0; i < 2 * words.size(); ++i) {
+  for (size_t i = 0; i < extra; ++i) {
     const auto& a = words[rng() % words.size()];
     const auto& b = words[rng() % words.size()];
     const auto freq = [](const std::vector<std::string>& w) {

@@ -177,7 +177,7 @@ std::vector<std::string> make_inputs(const std::filesystem::path& dir, size_t co
 }
 
 // One engine per case: the dictionaries as they are or with a word list
-// three times as long, for a new user or a heavy one (see bench_data.h),
+// of about 600,000 lines (see bench_data.h), for a new user or a heavy one,
 // started the way the addon starts it (the background variant on a
 // directory with its compiled image) and typed on once its word data are in.
 struct Setup {

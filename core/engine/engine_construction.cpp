@@ -83,7 +83,7 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   }
 
   if (background) {
-    c.pinyin_rx = spawn_pinyin_build(c.data_dir, std::move(img));
+    c.pinyin_rx = spawn_pinyin_build(c.data_dir, std::move(img), from_image);
     // No thread could be started: build the word data here instead.
     if (!c.pinyin_rx) c.build_word_data_here();
   } else {

@@ -151,14 +151,17 @@ PinyinPackage build_pinyin_package(const std::string& dir,
 }
 
 std::optional<PinyinReceiver> spawn_pinyin_build(const std::string& data_dir,
-                                                 std::optional<image::Image> img) {
+                                                 std::optional<image::Image> img,
+                                                 bool image_served_early) {
   std::promise<PinyinPackage> sender;
   PinyinReceiver receiver = sender.get_future();
   try {
-    std::thread([dir = data_dir, img = std::move(img), tx = std::move(sender)]() mutable {
+    std::thread([dir = data_dir, img = std::move(img), tx = std::move(sender),
+                 image_served_early]() mutable {
       bool compile_next = false;
       try {
         PinyinPackage package = build_pinyin_package(dir, img, &compile_next);
+        compile_next = compile_next || !image_served_early;
         release_free_memory();
         tx.set_value(std::move(package));
       } catch (...) {

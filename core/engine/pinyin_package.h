@@ -38,11 +38,13 @@ using PinyinReceiver = std::future<PinyinPackage>;
                                                  bool* compile_next = nullptr);
 
 // Starts one detached thread that builds the package and sends it; when the
-// directory's image was missing or stale, the thread then compiles a new
-// one and writes it, after the package is on its way. The thread owns a
-// copy of the directory string, the image (read-only bytes) and the sending
-// end only. Returns nothing when no thread could be started.
-[[nodiscard]] std::optional<PinyinReceiver> spawn_pinyin_build(
-    const std::string& data_dir, std::optional<image::Image> image);
+// directory's image was missing or did not fit (`image_served_early` false
+// when construction could not use it), the thread then compiles a new one
+// and writes it, after the package is on its way. The thread owns a copy of
+// the directory string, the image (read-only bytes) and the sending end
+// only. Returns nothing when no thread could be started.
+[[nodiscard]] std::optional<PinyinReceiver> spawn_pinyin_build(const std::string& data_dir,
+                                                               std::optional<image::Image> image,
+                                                               bool image_served_early);
 
 }  // namespace wubi_pinyin::engine

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "engine/lexicon_image.h"
+#include "image/image.h"
 #include "interface/engine_handle.h"
 #include "robustness/user_files.h"
 #include "support/engine_fixture.h"
@@ -412,4 +414,61 @@ TEST(DiskFullDuringSave, CountsLearnedWhileFullAreWrittenOnceSpaceReturns) {
   EXPECT_EQ(freq->size(), 140u);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(freq->at("满" + std::to_string(i)), 1u) << i;
   EXPECT_EQ(freq->at("旧7"), 1u);
+}
+
+// A process killed while it writes a compiled image (at a random point of
+// many compiles in a row) never leaves a torn image behind: the next start
+// works from the image or from the text alike, and the temporary files of
+// the dead writers are removed by the next compile.
+TEST(KilledDuringImageWrite, NextStartStillWorks) {
+  TempDir dir;
+  quvo_test::write_fixture(dir);
+  // Words enough that a compile takes a while.
+  std::string words;
+  for (int i = 0; i < 40000; ++i)
+    words += "zhongguo" + std::to_string(i) + " 中国" + std::to_string(i) + " khlg " +
+             std::to_string(i) + "\n";
+  dir.write("pinyin_word.dict", words);
+  std::mt19937 rng(5);
+  const std::string image = dir.file(std::string(wubi_pinyin::engine::kImageName));
+  int killed_while_writing = 0;
+  for (int round = 0; round < 12; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) (void)wubi_pinyin::engine::rebuild_image(dir.str());
+    }
+    // Most rounds kill the writer as soon as its temporary file appears,
+    // the others at a random moment.
+    const std::string own_prefix =
+        std::string(wubi_pinyin::engine::kImageName) + "." + std::to_string(pid) + "-";
+    const auto writing = [&] {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir.path(), ec))
+        if (e.path().filename().string().starts_with(own_prefix)) return true;
+      return false;
+    };
+    if (round % 3 == 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 200));
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!writing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (writing()) ++killed_while_writing;
+    // Whatever is in place is a whole image or none.
+    if (fs::exists(image))
+      EXPECT_TRUE(wubi_pinyin::image::Image::open(wubi_pinyin::image::ImageBytes::map_file(image)))
+          << "round " << round;
+  }
+  auto core = Core::new_background(dir.str());
+  core->wait_pinyin_ready();
+  EXPECT_EQ(core->pinyin.words_by_pinyin("zhongguo7").size(), 1u);
+  ASSERT_TRUE(wubi_pinyin::engine::rebuild_image(dir.str()));
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+  std::printf("12 kills, %d of them while an image was being written\n", killed_while_writing);
 }
