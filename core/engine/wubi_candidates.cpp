@@ -14,19 +14,20 @@ namespace {
 constexpr size_t kFullySorted = 60;
 constexpr size_t kMaxWubiWords = 20;
 
-}  // namespace
-
-// Space-separated readings of the characters of a word that have one.
+// The readings of the characters of a word that have a non-empty one,
+// joined by single spaces.
 std::string reading_hint(const pinyin::PinyinData& data, std::string_view word) {
   std::string hint;
   text::for_each_char(word, [&](char32_t c) {
     const auto reading = data.char_reading(c);
-    if (!reading) return;
+    if (!reading || reading->empty()) return;
     if (!hint.empty()) hint.push_back(' ');
     hint.append(*reading);
   });
   return hint;
 }
+
+}  // namespace
 
 void Core::wubi_candidates(std::string_view key, std::optional<std::string_view> emoji_text,
                            CandidateList& out) const {

@@ -67,7 +67,10 @@ bool LineReader::next(std::string_view& line) {
   if (fd_ < 0) return false;
   bool too_long = false;
   while (next_raw(too_long)) {
-    if (!too_long && is_valid_utf8(line_)) {
+    // A line too long to be a record is passed over in either mode: it
+    // says nothing about the lines after it.
+    if (too_long) continue;
+    if (is_valid_utf8(line_)) {
       line = line_;
       return true;
     }

@@ -15,7 +15,8 @@ enum class InvalidLine { skip, stop };
 // LF; a CR right before the LF is dropped; a last line without LF is a line
 // too. A read error ends the reading (it is never retried), and so does, with
 // InvalidLine::stop, the first line that is not valid UTF-8. Lines longer
-// than kMaxLine bytes cannot be real records; they count as invalid lines.
+// than kMaxLine bytes cannot be real records: they are passed over (never
+// held in memory whole) and reading goes on.
 class LineReader {
  public:
   static constexpr size_t kBufferSize = 8192;
@@ -68,10 +69,10 @@ void read_lines_in(std::string_view bytes, InvalidLine on_invalid, F&& on_line) 
     bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
     // The length limit counts a CR, which is dropped only before an LF, as
     // LineReader does.
-    const bool too_long = line.size() > LineReader::kMaxLine;
+    if (line.size() > LineReader::kMaxLine) continue;
     if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
       line.remove_suffix(1);
-    if (!too_long && is_valid_utf8(line)) {
+    if (is_valid_utf8(line)) {
       on_line(line);
     } else if (on_invalid == InvalidLine::stop) {
       return;

@@ -155,13 +155,15 @@ TEST(ScoringLoaders, ReadingStopsAtTheFirstInvalidLine) {
       {"truncated sequence", "的\t5\n了\t3\n\xe7\x9a\t1\n是\t2\n"},
       {"overlong form", "的\t5\n了\t3\n\xc0\xaf\t1\n是\t2\n"},
       {"surrogate", "的\t5\n了\t3\n\xed\xa0\x80\t1\n是\t2\n"},
-      {"huge line", "的\t5\n了\t3\n" + huge + "\t1\n是\t2\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load_char_freq(dir.write("char_freq.dict", c.bytes)),
               (CharFreqMap{{U'的', 5}, {U'了', 3}}))
         << c.name;
   }
+  // A line too long to be a record is passed over; reading goes on.
+  EXPECT_EQ(load_char_freq(dir.write("char_freq.dict", "的\t5\n了\t3\n" + huge + "\t1\n是\t2\n")),
+            (CharFreqMap{{U'的', 5}, {U'了', 3}, {U'是', 2}}));
   const BigramMap pairs = load_bigram(dir.write("bigram.dict", "你好\t5\n\xfe\xff\t1\n我们\t3\n"));
   EXPECT_EQ(pairs, (BigramMap{{bigram_key(U'你', U'好'), 5}}));
   // Invalid bytes in the very first line give an empty map.

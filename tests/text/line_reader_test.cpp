@@ -63,6 +63,13 @@ TEST(LineReader, LinesAcrossBufferBoundaryAndHugeLine) {
   content += std::string(wubi_pinyin::text::LineReader::kMaxLine + 10, 'y') + "\n";
   content += "tail";
   const std::string p = dir.write("f", content);
+  // A line too long to be a record is passed over in either mode; the
+  // lines after it are read.
   EXPECT_EQ(lines_of(p, InvalidLine::skip), (std::vector<std::string>{long_line, "tail"}));
-  EXPECT_EQ(lines_of(p, InvalidLine::stop), (std::vector<std::string>{long_line}));
+  EXPECT_EQ(lines_of(p, InvalidLine::stop), (std::vector<std::string>{long_line, "tail"}));
+  // The same rules for text held in memory.
+  std::vector<std::string> in_memory;
+  wubi_pinyin::text::read_lines_in(content, InvalidLine::stop,
+                                   [&](std::string_view l) { in_memory.emplace_back(l); });
+  EXPECT_EQ(in_memory, (std::vector<std::string>{long_line, "tail"}));
 }
