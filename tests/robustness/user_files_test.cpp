@@ -267,3 +267,61 @@ TEST(FileReplacedByDirectory, OtherFilesKeepWorking) {
       expect_next_start_loads(dir);
   }
 }
+
+// Files that are not regular files: a FIFO (whose plain open would wait for
+// a writer for ever) or a link to an endless device in place of a user file,
+// a dictionary or the temporary file of a save. Such a path reads as
+// missing and is never written through; the engine neither blocks nor
+// spins, its build threads end, and a FIFO at "user.freq.tmp" does not keep
+// the counts from being saved. Each case runs in a child with a deadline.
+TEST(FilesThatAreNotRegular, ReadAsMissingAndNeverBlock) {
+  const std::vector<std::string> names = {"user.freq",     "user.dict",     "user_py.dict",
+                                          "aihao_py.dict", "aihao_wb.dict", "wubi86.dict",
+                                          "pinyin_word.dict", "user.freq.tmp"};
+  const std::vector<std::string> kinds = {"fifo", "/dev/zero", "/dev/urandom"};
+  for (const auto& name : names) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(name + " as " + kind);
+      TempDir dir;
+      quvo_test::write_fixture(dir);
+      const std::string import = dir.write("import.dict", "新词 abcd\n");
+      fs::remove(dir.file(name));
+      if (kind == "fifo")
+        ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0);
+      else
+        fs::create_symlink(kind, dir.path() / name);
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        for (int i = 0; i < 5; ++i) {
+          auto core = wubi_pinyin::engine::Core::new_background(dir.str());
+          core->wait_pinyin_ready();
+        }
+        busy_session(dir.str(), import);
+        ::_exit(0);
+      }
+      int status = 0;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          FAIL() << "the engine blocked or spun";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      // The odd file is left as it was, except where a save replaces the
+      // name whole (user.freq and its temporary file): nothing was written
+      // through it. The counts were saved.
+      const auto st = fs::symlink_status(dir.path() / name);
+      if (name != "user.freq.tmp" && name != "user.freq")
+        EXPECT_TRUE(kind == "fifo" ? fs::is_fifo(st) : fs::is_symlink(st));
+      {
+        const auto freq = quvo_test::parse_freq_strict(quvo_test::read_file(dir.file("user.freq")));
+        ASSERT_TRUE(freq.has_value());
+        EXPECT_EQ(freq->at("甲0"), 5u);
+      }
+    }
+  }
+}
