@@ -26,9 +26,7 @@ void EmojiMap::load(const std::string& path) {
 
 std::optional<std::string_view> EmojiMap::lookup(std::string_view query) const {
   if (size() == 0) return std::nullopt;
-  const bool has_upper =
-      std::any_of(query.begin(), query.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  return has_upper ? find(text::ascii_lowered(query)) : find(query);
+  return text::has_ascii_upper(query) ? find(text::ascii_lowered(query)) : find(query);
 }
 
 std::optional<std::string_view> EmojiMap::find(std::string_view key) const {

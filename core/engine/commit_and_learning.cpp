@@ -16,6 +16,15 @@ constexpr auto kSaveInterval = std::chrono::seconds(5);
 constexpr size_t kRecentChars = 10;
 constexpr size_t kAssocEntries = 9;
 
+// A line of "user.dict" (word, code) or "user_py.dict" (pinyin, word): the
+// two fields joined by a TAB.
+std::string user_line(std::string_view first, std::string_view second) {
+  std::string line;
+  line.reserve(first.size() + 1 + second.size());
+  line.append(first).append("\t").append(second);
+  return line;
+}
+
 // The first k letters of a code, or the whole code when it is shorter.
 std::string_view first_letters(std::string_view code, size_t k) {
   return text::utf8_prefix(code, k);
@@ -50,12 +59,7 @@ void Core::commit_word(std::string_view text) {
     const auto it = sentence_pinyin.find(text);
     if (it != sentence_pinyin.end() && !it->second.empty()) {
       const std::string py = it->second;
-      if (pinyin.add_user_phrase(text, py)) {
-        std::string line = py;
-        line.push_back('\t');
-        line.append(text);
-        (void)text::append_line(user_py_path, line);
-      }
+      if (pinyin.add_user_phrase(text, py)) (void)text::append_line(user_py_path, user_line(py, text));
     }
   }
 
@@ -177,7 +181,7 @@ bool Core::create_word() {
     return true;
   }
   if (p && !p->empty() && pinyin.add_user_phrase(w, *p))
-    (void)text::append_line(user_py_path, *p + "\t" + w);
+    (void)text::append_line(user_py_path, user_line(*p, w));
   hint = "已造词：" + w + "（" + code + "）——下次直接打码即可";
   return true;
 }
@@ -186,10 +190,7 @@ bool Core::add_word(std::string_view word, std::string_view code) {
   cand_cache.reset();
   if (!active_table().add(word, code)) return false;
   note_added_pair(word, text::ascii_lowered(code));
-  std::string line(word);
-  line.push_back('\t');
-  line.append(code);
-  (void)text::append_line(user_dict_path, line);
+  (void)text::append_line(user_dict_path, user_line(word, code));
   return true;
 }
 
@@ -202,7 +203,7 @@ uint32_t Core::import_dict(const std::string& path) {
     std::string lines;
     for (const auto& [word, code] : pairs) {
       if (!lines.empty()) lines.push_back('\n');
-      lines.append(word).append("\t").append(code);
+      lines.append(user_line(word, code));
     }
     (void)text::append_line(user_dict_path, lines);
   }

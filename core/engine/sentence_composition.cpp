@@ -34,7 +34,7 @@ constexpr uint64_t kHashFactor = 1099511628211ull;
 }
 
 [[nodiscard]] bool inside_char(std::string_view key, size_t pos) noexcept {
-  return pos < key.size() && (static_cast<unsigned char>(key[pos]) & 0xC0) == 0x80;
+  return pos < key.size() && text::is_continuation_byte(key[pos]);
 }
 
 // The piece a path state added last: a dictionary word (a view into the

@@ -78,9 +78,6 @@ class IdTable {
   [[nodiscard]] size_t size() const noexcept {
     return count_;
   }
-  [[nodiscard]] size_t capacity_bytes() const noexcept {
-    return slots_.capacity() * sizeof(Slot);
-  }
 
   // Empties the index and gives its memory back.
   void release() noexcept {

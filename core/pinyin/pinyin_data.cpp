@@ -166,7 +166,7 @@ void PinyinData::load(const std::string& path) {
     const text::Fields fields = text::split_at_bytes(record, " \t");
     if (fields.size() < 2) return;
     reading.assign(fields[1]);
-    for (char& c : reading) c = text::ascii_lower(c);
+    text::lower_ascii(reading);
 
     uint32_t id = find_reading(reading);
     if (id == detail::IdTable::kNone) {
@@ -350,7 +350,7 @@ void PinyinData::load_word_records(uintmax_t bytes, EachLine&& each_line) {
     const std::optional<uint32_t> freq =
         fields.size() >= 4 ? text::parse_u32(fields[3]) : std::nullopt;
     pinyin.assign(fields[0]);
-    for (char& c : pinyin) c = text::ascii_lower(c);
+    text::lower_ascii(pinyin);
     const size_t word_hash = bytes_hash(word);
     bool has_initials;
     if (const auto p = polyphonic(word, word_hash)) {

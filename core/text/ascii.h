@@ -9,11 +9,22 @@ namespace wubi_pinyin::text {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A..Z turned into a..z in place; every other byte unchanged.
+inline void lower_ascii(std::string& s) noexcept {
+  for (char& c : s) c = ascii_lower(c);
+}
+
 // Copy with A..Z turned into a..z; every other byte unchanged.
 [[nodiscard]] inline std::string ascii_lowered(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
+  lower_ascii(out);
   return out;
+}
+
+[[nodiscard]] constexpr bool has_ascii_upper(std::string_view s) noexcept {
+  for (char c : s)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
 }
 
 [[nodiscard]] constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }

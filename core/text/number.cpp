@@ -1,17 +1,17 @@
 #include "text/number.h"
 
+#include <charconv>
+
 namespace wubi_pinyin::text {
 
 std::optional<uint32_t> parse_u32(std::string_view s) noexcept {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(ch - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(value);
+  // from_chars takes no sign of its own, which is the rule here: digits only.
+  if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
+  uint32_t value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace wubi_pinyin::text

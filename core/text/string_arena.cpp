@@ -10,13 +10,11 @@ StrRef StringArena::store(std::string_view s) {
   if (s.size() > kChunkSize / 4) {
     // A long string gets a chunk of its own so it wastes no shared space.
     chunks_.emplace_back(new char[s.size()]);
-    reserved_ += s.size();
     std::memcpy(chunks_.back().get(), s.data(), s.size());
     return {static_cast<uint32_t>((chunks_.size() - 1) << 16), static_cast<uint32_t>(s.size())};
   }
   if (used_ + s.size() > kChunkSize) {
     chunks_.emplace_back(new char[kChunkSize]);
-    reserved_ += kChunkSize;
     shared_chunk_ = chunks_.size() - 1;
     used_ = 0;
   }

@@ -37,14 +37,10 @@ class StringArena {
     return {chunks_[r.pos >> 16].get() + (r.pos & 0xffff), r.len};
   }
 
-  // Bytes reserved by the chunks, for memory accounting.
-  [[nodiscard]] size_t capacity_bytes() const noexcept { return reserved_; }
-
  private:
   std::vector<std::unique_ptr<char[]>> chunks_;
   size_t used_ = kChunkSize;  // bytes used in the last shared chunk
   size_t shared_chunk_ = 0;   // index of the chunk small strings go to
-  size_t reserved_ = 0;
 };
 
 }  // namespace wubi_pinyin::text

@@ -17,7 +17,7 @@ size_t sequence_length(unsigned char b) noexcept {
   return 0;
 }
 
-bool is_continuation(unsigned char b) noexcept { return (b & 0xc0) == 0x80; }
+bool is_continuation(unsigned char b) noexcept { return is_continuation_byte(static_cast<char>(b)); }
 
 }  // namespace
 

@@ -6,6 +6,11 @@
 
 namespace wubi_pinyin::text {
 
+// True for the bytes 10xxxxxx that continue a multi-byte sequence.
+[[nodiscard]] constexpr bool is_continuation_byte(char b) noexcept {
+  return (static_cast<unsigned char>(b) & 0xc0) == 0x80;
+}
+
 // True when the bytes are well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF, no truncated sequence.
 [[nodiscard]] bool is_valid_utf8(std::string_view s) noexcept;

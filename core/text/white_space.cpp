@@ -1,5 +1,7 @@
 #include "text/white_space.h"
 
+#include "text/utf8.h"
+
 #include <algorithm>
 
 namespace wubi_pinyin::text {
@@ -52,7 +54,7 @@ std::string_view trim_white_space(std::string_view s) noexcept {
   while (end > begin) {
     // Step back to the start of the last character.
     size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xc0) == 0x80) --start;
+    while (start > begin && is_continuation_byte(s[start])) --start;
     if (white_space_at(s.substr(0, end), start) != end - start) break;
     end = start;
   }

@@ -278,19 +278,19 @@ std::optional<std::pair<std::string_view, uint32_t>> WubiTable::base_full_code(
 }
 
 std::optional<std::string_view> WubiTable::full_code(char32_t c) const noexcept {
-  if (const FullCode* f = full_code_.find(c)) return arena_.view(f->code);
+  if (const auto it = full_code_.find(c); it != full_code_.end()) return arena_.view(it->second.code);
   if (const auto b = base_full_code(c)) return b->first;
   return std::nullopt;
 }
 
 std::optional<uint32_t> WubiTable::full_code_weight(char32_t c) const noexcept {
-  if (const FullCode* f = full_code_.find(c)) return f->weight;
+  if (const auto it = full_code_.find(c); it != full_code_.end()) return it->second.weight;
   if (const auto b = base_full_code(c)) return b->second;
   return std::nullopt;
 }
 
 void WubiTable::apply_full_code(char32_t c, text::StrRef code, uint32_t weight) {
-  FullCode& f = full_code_.find_or_insert(c);
+  FullCode& f = full_code_[c];
   if (f.code.len == 0) {
     // A character met for the first time since the base starts from the
     // base's full code, as if the base's records had been filed just before.
@@ -307,49 +307,6 @@ void WubiTable::apply_full_code(char32_t c, text::StrRef code, uint32_t weight) 
   const size_t have = text::char_count(arena_.view(f.code));
   const size_t offered = text::char_count(arena_.view(code));
   if (have < offered || (have == offered && f.weight < weight)) f = FullCode{code, weight};
-}
-
-size_t WubiTable::FullCodeMap::home(char32_t c) const noexcept {
-  // Fibonacci hashing: the high bits of the product spread neighbouring
-  // characters (whole blocks of CJK ideographs) over the table.
-  return static_cast<size_t>((uint64_t{c} * 0x9e3779b97f4a7c15ull) >> 32) & (slots_.size() - 1);
-}
-
-const WubiTable::FullCode* WubiTable::FullCodeMap::find(char32_t c) const noexcept {
-  if (slots_.empty()) return nullptr;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = home(c);; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.value.code.len == 0) return nullptr;
-    if (s.key == c) return &s.value;
-  }
-}
-
-WubiTable::FullCode& WubiTable::FullCodeMap::find_or_insert(char32_t c) {
-  // At most three quarters full, so every probe ends at a free slot.
-  if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = home(c);; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (s.value.code.len == 0) {
-      s.key = c;
-      ++count_;
-      return s.value;
-    }
-    if (s.key == c) return s.value;
-  }
-}
-
-void WubiTable::FullCodeMap::grow() {
-  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, FullCode{{}, 0}});
-  old.swap(slots_);
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.value.code.len == 0) continue;
-    size_t i = home(s.key);
-    while (slots_[i].value.code.len != 0) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
 }
 
 void WubiTable::merge_pending(std::vector<Entry>& pending, bool sorted) {
@@ -393,7 +350,7 @@ void WubiTable::write_image(image::StringPoolWriter& strings, std::string& entri
   }
   // The characters in ascending order, so the base is searched by bisection.
   std::vector<std::pair<char32_t, FullCode>> codes;
-  full_code_.for_each([&](char32_t c, const FullCode& f) { codes.emplace_back(c, f); });
+  for (const auto& [c, f] : full_code_) codes.emplace_back(c, f);
   std::sort(codes.begin(), codes.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [c, f] : codes) {

@@ -199,34 +199,6 @@ class WubiTable {
     uint32_t weight;
   };
 
-  // Hash map from a character to its full code: open addressing with linear
-  // probing over one array of 16-byte slots, so a lookup touches one or two
-  // cache lines and a character costs no allocation of its own.
-  class FullCodeMap {
-   public:
-    [[nodiscard]] const FullCode* find(char32_t c) const noexcept;
-    // The value of `c`, inserted with an empty code when absent; the caller
-    // sets a code at once.
-    FullCode& find_or_insert(char32_t c);
-    // Calls f(character, value) for every stored character.
-    template <class F>
-    void for_each(F&& f) const {
-      for (const Slot& s : slots_)
-        if (s.value.code.len != 0) f(s.key, s.value);
-    }
-
-   private:
-    struct Slot {
-      char32_t key;
-      FullCode value;  // empty code: the slot is free
-    };
-    [[nodiscard]] size_t home(char32_t c) const noexcept;
-    void grow();
-
-    std::vector<Slot> slots_;  // size 0 or a power of two
-    size_t count_ = 0;
-  };
-
   // The base table of an image: entries (code, word, weight) sorted like
   // entries_, and (character, code, weight) sorted by character.
   struct Base {
@@ -266,7 +238,7 @@ class WubiTable {
   std::vector<Entry> entries_;  // sorted by code bytes, stable in arrival order
   // Full codes set since the base (a character found here is not looked up
   // in the base).
-  FullCodeMap full_code_;
+  std::unordered_map<char32_t, FullCode> full_code_;
 };
 
 }  // namespace wubi_pinyin::wubi
