@@ -25,8 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data_dir.h"
+#include "conventions/data_dir.h"
+#include "conventions/scratch_dir.h"
 #include "session.h"
+#include "word_data_wait.h"
 
 namespace {
 
@@ -113,13 +115,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: accuracy_bench DICT_DIR SET.tsv... [--errors FILE]\n");
     return 2;
   }
-  quvo_cli::ScratchDir scratch;
+  quvo_front::ScratchDir scratch("quvo-accuracy-");
   if (scratch.path().empty()) return 1;
-  quvo_cli::prepare_data_dir(scratch.path(), dict_dir);
+  quvo_front::prepare_data_dir(scratch.path(), dict_dir);
 
   quvo_cli::Session session(scratch.path());
   session.configure(5, 1, 0);
-  if (!session.wait_pinyin_words(scratch.path(), std::chrono::seconds(60), [] { return false; })) {
+  if (!quvo_cli::wait_for_word_data(session, scratch.path(), std::chrono::seconds(60),
+                                    [] { return false; })) {
     std::fprintf(stderr, "accuracy_bench: the pinyin word data were not installed\n");
     return 1;
   }

@@ -2,8 +2,6 @@
 // committed real dictionaries when QUVO_BENCH_DATA names their directory.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -14,6 +12,8 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "conventions/scratch_dir.h"
 
 namespace quvo_bench {
 
@@ -34,10 +34,8 @@ inline std::string utf8(char32_t c) {
 // A temporary data directory removed at exit.
 class DataDir {
  public:
-  DataDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quvo-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    dir_ = tmpl;
+  DataDir() : scratch_("quvo-bench-"), dir_(scratch_.path()) {
+    if (scratch_.path().empty()) std::abort();
     if (const char* real = std::getenv("QUVO_BENCH_DATA")) {
       for (const auto& f : std::filesystem::directory_iterator(real))
         std::filesystem::copy_file(f.path(), dir_ / f.path().filename());
@@ -50,12 +48,6 @@ class DataDir {
       generate();
     }
   }
-  ~DataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
 
   [[nodiscard]] std::string path() const { return dir_.string(); }
   // Codes of the generated words, for replaying realistic typing.
@@ -78,22 +70,22 @@ class DataDir {
       for (int k = 0; k < 4; ++k) code += kLetters[letter(rng)];
       full.push_back(code);
     }
-    const std::vector<const char*> syllables = {"a", "ba", "ci", "de", "fo", "ge", "hu", "ji",
-                                                "ke", "li", "mu", "ni", "pa", "qi", "ri", "si",
+    const std::vector<const char*> syllables = {"a",  "ba", "ci", "de", "fo",  "ge",  "hu", "ji",
+                                                "ke", "li", "mu", "ni", "pa",  "qi",  "ri", "si",
                                                 "tu", "wa", "xi", "yu", "zhi", "chi", "shi"};
     {
       std::ofstream py(dir_ / "hanzi_pinyin.dict");
       for (int i = 0; i < kChars; ++i)
-        py << chars[static_cast<size_t>(i)] << ' ' << syllables[static_cast<size_t>(i) % syllables.size()]
-           << '\n';
+        py << chars[static_cast<size_t>(i)] << ' '
+           << syllables[static_cast<size_t>(i) % syllables.size()] << '\n';
     }
     for (const auto& [name, lines] : {std::pair{"wubi86.dict", 137000}, {"wubi98.dict", 112000}}) {
       std::ofstream out(dir_ / name);
       for (int i = 0; i < kChars; ++i) {
         out << chars[static_cast<size_t>(i)] << ' ' << full[static_cast<size_t>(i)] << ' '
             << weight(rng) << '\n';
-        out << chars[static_cast<size_t>(i)] << ' ' << full[static_cast<size_t>(i)].substr(0, 1 + i % 3)
-            << ' ' << weight(rng) << '\n';
+        out << chars[static_cast<size_t>(i)] << ' '
+            << full[static_cast<size_t>(i)].substr(0, 1 + i % 3) << ' ' << weight(rng) << '\n';
       }
       std::uniform_int_distribution<int> pick(0, kChars - 1);
       for (int i = 2 * kChars; i < lines; ++i) {
@@ -112,6 +104,7 @@ class DataDir {
     }
   }
 
+  quvo_front::ScratchDir scratch_;
   std::filesystem::path dir_;
   std::vector<std::string> codes_;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "conventions/scratch_dir.h"
 #include "text/line_reader.h"
 #include "text/number.h"
 #include "text/utf8.h"
@@ -34,19 +35,10 @@ constexpr int kLetterCount = 25;
 // A generated dictionary in a temporary directory, removed at exit.
 class Dictionary {
  public:
-  Dictionary() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quvo-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    dir_ = tmpl;
-    path_ = (dir_ / "wubi86.dict").string();
+  Dictionary() : scratch_("quvo-bench-"), path_(scratch_.file("wubi86.dict")) {
+    if (scratch_.path().empty()) std::abort();
     write();
   }
-  ~Dictionary() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  Dictionary(const Dictionary&) = delete;
-  Dictionary& operator=(const Dictionary&) = delete;
 
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] size_t lines() const { return lines_; }
@@ -99,7 +91,7 @@ class Dictionary {
     lines_ = records.size() + 1;
   }
 
-  std::filesystem::path dir_;
+  quvo_front::ScratchDir scratch_;
   std::string path_;
   size_t lines_ = 0;
 };

@@ -3,14 +3,10 @@
 #include "wubi_pinyin_engine.h"
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include <fcitx-config/iniparser.h>
@@ -25,47 +21,34 @@
 #include <fcitx/text.h>
 #include <fcitx/userinterface.h>
 
+#include "conventions/data_dir.h"
+#include "conventions/engine_calls.h"
+#include "conventions/key_symbols.h"
+#include "conventions/panel_text.h"
+
 // The directory the base dictionaries are installed in. Test builds of the
 // addon point it into their build tree so that an installed copy never
 // leaks into them.
-#ifndef QUVO_SYSTEM_DICT_DIR
-#define QUVO_SYSTEM_DICT_DIR "/usr/share/fcitx5/quvo"
+#ifdef QUVO_SYSTEM_DICT_DIR
+constexpr std::string_view kSystemDictDir = QUVO_SYSTEM_DICT_DIR;
+#else
+constexpr std::string_view kSystemDictDir = quvo_front::kSystemDataDir;
 #endif
 
 namespace {
 
-constexpr std::string_view kSystemDictDir = QUVO_SYSTEM_DICT_DIR;
-constexpr std::string_view kUserDictSuffix = "/.local/share/fcitx5/quvo";
+namespace keysym = quvo_front::keysym;
+
 constexpr const char* kConfigPath = "conf/quvo.conf";
 
-// Refreshed from the system directory at every start. The user's own files
-// (user.dict, user.freq, user_py.dict, aihao_py.dict, aihao_wb.dict) are not
-// in the list and are never touched.
-constexpr std::array<std::string_view, 8> kBaseDicts = {
-    "wubi86.dict", "wubi98.dict",    "hanzi_pinyin.dict", "pinyin_word.dict",
-    "emoji.dict",  "char_freq.dict", "bigram.dict",       "polyphonic.dict",
-};
-
-constexpr uint32_t kKeyEscape = 0xff1b;
-constexpr size_t kTextBufferSize = 1024;
-constexpr size_t kCandidateMax = 64;
-constexpr size_t kHintBufferSize = 512;
+// The reset sent before a Caps Lock letter needs no candidates and little
+// room for what it discards.
 constexpr size_t kSmallBufferSize = 64;
-
-constexpr const char* kHalfWidthText = "[半角标点]";
-constexpr const char* kFullWidthText = "[全角标点]";
-constexpr const char* kPinyinText = "[拼音]";
-constexpr const char* kWubiText = "[五笔]";
-constexpr const char* kNumberSeparator = ". ";
 
 // The per-user data directory, or the system directory itself when HOME is
 // unset or empty.
 std::string quvoDataDir() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return std::string(kSystemDictDir);
-  std::string dir = home;
-  dir += kUserDictSuffix;
-  return dir;
+  return quvo_front::user_data_dir(kSystemDictDir);
 }
 
 // Quotes a path for a command line when it holds characters that a command
@@ -84,22 +67,6 @@ std::string quoteForCommandLine(const std::string& path) {
   return quoted;
 }
 
-// Copies the base dictionaries from the system directory over the user's
-// copies. Every failure is ignored: a missing source leaves the user's copy.
-void refreshBaseDicts(const std::string& dataDir) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  const fs::path systemDir{std::string(kSystemDictDir)};
-  ec.clear();
-  if (!fs::exists(systemDir, ec) || ec) return;
-  for (const std::string_view name : kBaseDicts) {
-    std::error_code copyError;
-    fs::copy_file(systemDir / name, fs::path(dataDir) / name, fs::copy_options::overwrite_existing,
-                  copyError);
-  }
-}
-
 void resetPanel(fcitx::InputContext* inputContext) {
   inputContext->inputPanel().reset();
   inputContext->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
@@ -112,23 +79,36 @@ void showNotice(fcitx::InputContext* inputContext, const char* text) {
   inputContext->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
 }
 
-std::string fetchHint(WPEngine* engine) {
-  std::array<char, kHintBufferSize> hint{};
-  wp_get_hint(engine, hint.data(), hint.size());
-  return std::string(hint.data());
+fcitx::Key hotkey(uint32_t sym, fcitx::KeyState modifier) {
+  return fcitx::Key(static_cast<fcitx::KeySym>(sym), modifier);
 }
 
 bool isAsciiLetter(fcitx::KeySym sym) {
   return (sym >= FcitxKey_a && sym <= FcitxKey_z) || (sym >= FcitxKey_A && sym <= FcitxKey_Z);
 }
 
-// The buffers of one call into the core, zero-filled.
-struct CoreOutput {
-  std::array<char, kTextBufferSize> commit{};
-  std::array<char, kTextBufferSize> preedit{};
-  std::array<WPCandidate, kCandidateMax> candidates{};
-  size_t count = 0;
-};
+// The candidate list of a panel: each record numbered from 1, its comment
+// beside it where Fcitx5 has candidate comments and after the text elsewhere.
+std::unique_ptr<fcitx::CommonCandidateList> makeCandidateList(WPEngine* engine,
+                                                              const WPCandidate* candidates,
+                                                              size_t count) {
+  auto list = std::make_unique<fcitx::CommonCandidateList>();
+  list->setPageSize(wp_get_page_size(engine));
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view comment = quvo_front::candidate_comment(candidates[i]);
+    std::string shown =
+        quvo_front::numbered_candidate(i, quvo_front::candidate_text(candidates[i]));
+#ifndef QUVO_HAVE_CANDIDATE_COMMENT
+    if (!comment.empty()) {
+      shown += ' ';
+      shown += comment;
+    }
+#endif
+    list->append(std::make_unique<QuvoCandidateWord>(engine, i, fcitx::Text(std::move(shown)),
+                                                     fcitx::Text(std::string(comment))));
+  }
+  return list;
+}
 
 // True when `key` is present in the stored configuration with a text that is
 // none of the enumeration's names (compared exactly, as reading them does).
@@ -189,13 +169,8 @@ void QuvoCandidateWord::select(fcitx::InputContext* inputContext) const {
   // Rendering replaces the candidate list that owns this word, so nothing of
   // the word may be used once applyEnginePanel has started.
   WPEngine* const engine = engine_;
-  const size_t index = index_;
-  CoreOutput out;
-  if (engine != nullptr) {
-    wp_click_candidate(engine, index, out.commit.data(), out.commit.size(), out.preedit.data(),
-                       out.preedit.size(), out.candidates.data(), out.candidates.size(),
-                       &out.count);
-  }
+  quvo_front::EngineOutput out;
+  quvo_front::click_candidate(engine, index_, out);
   applyEnginePanel(inputContext, engine, out.commit.data(), out.preedit.data(),
                    out.candidates.data(), out.count);
 }
@@ -216,32 +191,9 @@ void applyEnginePanel(fcitx::InputContext* inputContext, WPEngine* engine, const
     }
   }
 
-  const std::string hint = fetchHint(engine);
-
+  const std::string hint = quvo_front::engine_hint(engine);
   if (count > 0) {
-    auto list = std::make_unique<fcitx::CommonCandidateList>();
-    list->setPageSize(wp_get_page_size(engine));
-    for (size_t i = 0; i < count; ++i) {
-      const WPCandidate& candidate = candidates[i];
-      // The fields are NUL-terminated within their 64 bytes; never read past.
-      const std::string_view text(candidate.text, strnlen(candidate.text, sizeof candidate.text));
-      const std::string_view comment(candidate.comment,
-                                     strnlen(candidate.comment, sizeof candidate.comment));
-      std::string shown = std::to_string(i + 1);
-      shown += kNumberSeparator;
-      shown += text;
-#ifndef QUVO_HAVE_CANDIDATE_COMMENT
-      // Without a comment field on candidates, the comment follows the text.
-      if (!comment.empty()) {
-        shown += ' ';
-        shown += comment;
-      }
-#endif
-      auto word = std::make_unique<QuvoCandidateWord>(engine, i, fcitx::Text(std::move(shown)),
-                                                      fcitx::Text(std::string(comment)));
-      list->append(std::move(word));
-    }
-    panel.setCandidateList(std::move(list));
+    panel.setCandidateList(makeCandidateList(engine, candidates, count));
   } else {
     if (preeditText.empty() && hint.empty()) {
       resetPanel(inputContext);
@@ -251,7 +203,7 @@ void applyEnginePanel(fcitx::InputContext* inputContext, WPEngine* engine, const
   }
 
   panel.setPreedit(fcitx::Text(std::string(preeditText)));
-  panel.setAuxUp(fcitx::Text(wp_get_mode(engine) == 1 ? kPinyinText : kWubiText));
+  panel.setAuxUp(fcitx::Text(quvo_front::mode_label(wp_get_mode(engine) == 1)));
   panel.setAuxDown(fcitx::Text(hint));
   inputContext->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
 }
@@ -265,7 +217,7 @@ QuvoEngine::QuvoEngine(fcitx::Instance* instance)
           instance, [this](fcitx::InputContext* inputContext) { toggleMode(inputContext); },
           [this](fcitx::InputContext* inputContext) { togglePunctuationWidth(inputContext); }) {
   const std::string dataDir = quvoDataDir();
-  if (dataDir != kSystemDictDir) refreshBaseDicts(dataDir);
+  quvo_front::prepare_data_dir(dataDir, std::string(kSystemDictDir));
   engine_ = wp_create_engine(dataDir.c_str());
   fcitx::RawConfig stored;
   fcitx::readAsIni(stored, fcitx::StandardPath::Type::PkgConfig, kConfigPath);
@@ -316,16 +268,14 @@ void QuvoEngine::applyConfig(std::optional<int> storedPageSize) {
 }
 
 void QuvoEngine::toggleMode(fcitx::InputContext* inputContext) {
-  const int mode = wp_toggle_mode(engine_);
-  if (inputContext != nullptr) showNotice(inputContext, mode == 1 ? kPinyinText : kWubiText);
+  const bool pinyin = wp_toggle_mode(engine_) == 1;
+  if (inputContext != nullptr) showNotice(inputContext, quvo_front::mode_label(pinyin));
   showStatus();
 }
 
 void QuvoEngine::togglePunctuationWidth(fcitx::InputContext* inputContext) {
   halfWidth_ = wp_toggle_halfwidth(engine_) == 1;
-  if (inputContext != nullptr) {
-    showNotice(inputContext, halfWidth_ ? kHalfWidthText : kFullWidthText);
-  }
+  if (inputContext != nullptr) showNotice(inputContext, quvo_front::width_label(halfWidth_));
   showStatus();
 }
 
@@ -347,50 +297,58 @@ void QuvoEngine::activate(const fcitx::InputMethodEntry& /*entry*/,
   status_.addTo(event.inputContext());
 }
 
+// Each step takes the key or leaves it to the next, in the order the rules
+// apply: hotkeys, the Caps Lock letter rule, keys with modifiers (left to
+// the application), then the core.
 void QuvoEngine::keyEvent(const fcitx::InputMethodEntry& /*entry*/, fcitx::KeyEvent& keyEvent) {
   if (keyEvent.isRelease()) return;
-  fcitx::InputContext* const inputContext = keyEvent.inputContext();
+  if (handleHotkey(keyEvent)) return;
+  if (handleCapsLockLetter(keyEvent)) return;
+  if (keyEvent.key().hasModifier()) return;
+  handleEngineKey(keyEvent);
+}
+
+bool QuvoEngine::handleHotkey(fcitx::KeyEvent& keyEvent) {
   const fcitx::Key key = keyEvent.key();
-
-  if (key.check(fcitx::Key(FcitxKey_period, fcitx::KeyState::Ctrl))) {
-    togglePunctuationWidth(inputContext);
-    keyEvent.filterAndAccept();
-    return;
+  if (key.check(hotkey(keysym::kHalfWidthHotkey, fcitx::KeyState::Ctrl))) {
+    togglePunctuationWidth(keyEvent.inputContext());
+  } else if (key.check(hotkey(keysym::kModeHotkey, fcitx::KeyState::Alt))) {
+    toggleMode(keyEvent.inputContext());
+  } else {
+    return false;
   }
+  keyEvent.filterAndAccept();
+  return true;
+}
 
-  if (key.check(fcitx::Key(FcitxKey_semicolon, fcitx::KeyState::Alt))) {
-    toggleMode(inputContext);
-    keyEvent.filterAndAccept();
-    return;
-  }
-
+bool QuvoEngine::handleCapsLockLetter(fcitx::KeyEvent& keyEvent) {
   // The normalised key drops the Caps Lock state; the raw key keeps it.
-  if (keyEvent.rawKey().states().test(fcitx::KeyState::CapsLock) && isAsciiLetter(key.sym())) {
-    if (inputContext != nullptr) {
-      std::array<char, kSmallBufferSize> commit{};
-      std::array<char, kSmallBufferSize> preedit{};
-      size_t count = 0;
-      wp_key_event(engine_, kKeyEscape, 0, commit.data(), commit.size(), preedit.data(),
-                   preedit.size(), nullptr, 0, &count);
-      fcitx::KeySym sym = key.sym();
-      if (sym >= FcitxKey_a && sym <= FcitxKey_z) {
-        sym = static_cast<fcitx::KeySym>(sym - FcitxKey_a + FcitxKey_A);
-      }
-      inputContext->commitString(std::string(1, static_cast<char>(sym)));
-      resetPanel(inputContext);
-    }
-    keyEvent.filterAndAccept();
-    return;
+  fcitx::KeySym sym = keyEvent.key().sym();
+  if (!keyEvent.rawKey().states().test(fcitx::KeyState::CapsLock) || !isAsciiLetter(sym)) {
+    return false;
   }
+  if (fcitx::InputContext* const inputContext = keyEvent.inputContext()) {
+    // Drops a half-typed code; nothing of it is committed.
+    std::array<char, kSmallBufferSize> commit{};
+    std::array<char, kSmallBufferSize> preedit{};
+    size_t count = 0;
+    wp_key_event(engine_, keysym::kEscape, 0, commit.data(), commit.size(), preedit.data(),
+                 preedit.size(), nullptr, 0, &count);
+    if (sym >= FcitxKey_a && sym <= FcitxKey_z) {
+      sym = static_cast<fcitx::KeySym>(sym - FcitxKey_a + FcitxKey_A);
+    }
+    inputContext->commitString(std::string(1, static_cast<char>(sym)));
+    resetPanel(inputContext);
+  }
+  keyEvent.filterAndAccept();
+  return true;
+}
 
-  if (key.hasModifier()) return;
-
+void QuvoEngine::handleEngineKey(fcitx::KeyEvent& keyEvent) {
+  fcitx::InputContext* const inputContext = keyEvent.inputContext();
   const bool assocBefore = wp_assoc_visible(engine_) == 1;
-  CoreOutput out;
-  const int result =
-      wp_key_event(engine_, key.sym(), 0, out.commit.data(), out.commit.size(), out.preedit.data(),
-                   out.preedit.size(), out.candidates.data(), out.candidates.size(), &out.count);
-  if (result != 1) {
+  quvo_front::EngineOutput out;
+  if (quvo_front::send_key(engine_, keyEvent.key().sym(), out) != 1) {
     if (inputContext != nullptr) {
       applyEnginePanel(inputContext, engine_, out.commit.data(), out.preedit.data(),
                        out.candidates.data(), out.count);
@@ -398,11 +356,14 @@ void QuvoEngine::keyEvent(const fcitx::InputMethodEntry& /*entry*/, fcitx::KeyEv
     }
     return;
   }
+  if (inputContext != nullptr) showPassedKeyPanel(inputContext, assocBefore);
+}
 
-  // Not consumed: the key goes on to the application. A hint the core set
-  // for it (such as how to create a word) is still shown.
-  if (inputContext == nullptr) return;
-  const std::string hint = fetchHint(engine_);
+void QuvoEngine::showPassedKeyPanel(fcitx::InputContext* inputContext, bool assocBefore) {
+  // The key goes on to the application. It ends an association list that was
+  // showing; a hint the core set for it (such as how to create a word) is
+  // still shown.
+  const std::string hint = quvo_front::engine_hint(engine_);
   if (assocBefore) inputContext->inputPanel().reset();
   if (!hint.empty()) inputContext->inputPanel().setAuxDown(fcitx::Text(hint));
   if (assocBefore || !hint.empty()) {
@@ -411,9 +372,8 @@ void QuvoEngine::keyEvent(const fcitx::InputMethodEntry& /*entry*/, fcitx::KeyEv
 }
 
 void QuvoEngine::reset(const fcitx::InputMethodEntry& /*entry*/, fcitx::InputContextEvent& event) {
-  CoreOutput out;
-  wp_key_event(engine_, kKeyEscape, 0, out.commit.data(), out.commit.size(), out.preedit.data(),
-               out.preedit.size(), out.candidates.data(), out.candidates.size(), &out.count);
+  quvo_front::EngineOutput out;
+  quvo_front::send_key(engine_, keysym::kEscape, out);
   if (fcitx::InputContext* inputContext = event.inputContext()) resetPanel(inputContext);
 }
 

@@ -103,6 +103,19 @@ class QuvoEngine : public fcitx::InputMethodEngine {
   void reset(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) override;
 
  private:
+  // The steps of keyEvent. A handler that returns true took the key.
+  // Ctrl+period and Alt+semicolon: toggle and say so on the panel.
+  bool handleHotkey(fcitx::KeyEvent& keyEvent);
+  // A letter with Caps Lock on: drops the composition and commits the
+  // letter in upper case.
+  bool handleCapsLockLetter(fcitx::KeyEvent& keyEvent);
+  // Any other key without modifiers: through the core, then rendered; a key
+  // the core does not consume goes on to the application.
+  void handleEngineKey(fcitx::KeyEvent& keyEvent);
+  // The panel after a key the core passed on, which had shown the
+  // association list when `assocBefore`.
+  void showPassedKeyPanel(fcitx::InputContext* inputContext, bool assocBefore);
+
   // Pushes page size, starting mode and scheme into the core, in that order.
   // The page size is `storedPageSize` when the stored configuration held an
   // integer, else the option's value; the option then takes the size the

@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include <stdlib.h>
 #include <unistd.h>
+
+#include "conventions/scratch_dir.h"
 
 namespace quvo_fuzz {
 
@@ -29,36 +30,26 @@ namespace quvo_fuzz {
 // the process exits normally.
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string tmpl = (base() / "quvo-fuzz-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) {
+  ScratchDir() : dir_("quvo-fuzz-", base()) {
+    if (dir_.path().empty()) {
       std::perror("mkdtemp");
       std::abort();
     }
-    path_ = tmpl;
   }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
 
-  [[nodiscard]] const std::string& str() const { return path_; }
-  [[nodiscard]] std::string file(std::string_view name) const {
-    return path_ + "/" + std::string(name);
-  }
+  [[nodiscard]] const std::string& str() const { return dir_.path(); }
+  [[nodiscard]] std::string file(std::string_view name) const { return dir_.file(name); }
 
  private:
   // Memory-backed storage when there is some: every input writes files,
   // and on a disk file system rewriting a file may wait for the disk.
-  static std::filesystem::path base() {
+  static std::string base() {
     if (const char* dir = std::getenv("QUVO_FUZZ_TMPDIR"); dir && *dir) return dir;
     if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-    return std::filesystem::temp_directory_path();
+    return quvo_front::temp_base();
   }
 
-  std::string path_;
+  quvo_front::ScratchDir dir_;
 };
 
 inline const ScratchDir& scratch() {

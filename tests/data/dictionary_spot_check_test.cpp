@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "engine/lexicon_image.h"
 #include "support/temp_dir.h"
 #include "text/line_reader.h"
 #include "text/utf8.h"
@@ -26,10 +27,6 @@ namespace text = wubi_pinyin::text;
 
 namespace {
 
-constexpr std::string_view kBaseDicts[] = {
-    "wubi86.dict", "wubi98.dict",    "hanzi_pinyin.dict", "pinyin_word.dict",
-    "emoji.dict",  "char_freq.dict", "bigram.dict",       "polyphonic.dict"};
-
 constexpr std::string_view kSentence = "整句";
 
 // One engine on a copy of the base dictionaries (the engine writes its own
@@ -38,7 +35,7 @@ class ShippedEngine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<quvo_test::TempDir>();
-    for (std::string_view name : kBaseDicts)
+    for (std::string_view name : wubi_pinyin::engine::kBaseDictionaries)
       std::filesystem::copy_file(std::string(QUVO_DICT_DIR) + "/" + std::string(name),
                                  dir_->path() / name);
     core_ = Core::new_sync(dir_->str());

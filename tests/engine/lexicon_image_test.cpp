@@ -137,7 +137,9 @@ TEST(LexiconImage, AnImageThatDoesNotBelongIsNeverUsed) {
     auto expected = Core::new_sync(reference.str());
     auto core = Core::new_background(dir.str());
     core->wait_pinyin_ready();
-    if (!c.words_may_come_from_image) EXPECT_FALSE(core->pinyin.has_base_words());
+    if (!c.words_may_come_from_image) {
+      EXPECT_FALSE(core->pinyin.has_base_words());
+    }
     EXPECT_EQ(answers(*core), answers(*expected));
     if (fs::is_directory(image_path(dir))) continue;  // nothing may replace a directory
     EXPECT_TRUE(eventually([&] { return image_fits(dir); }));

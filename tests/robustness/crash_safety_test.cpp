@@ -460,9 +460,10 @@ TEST(KilledDuringImageWrite, NextStartStillWorks) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     if (writing()) ++killed_while_writing;
     // Whatever is in place is a whole image or none.
-    if (fs::exists(image))
+    if (fs::exists(image)) {
       EXPECT_TRUE(wubi_pinyin::image::Image::open(wubi_pinyin::image::ImageBytes::map_file(image)))
           << "round " << round;
+    }
   }
   auto core = Core::new_background(dir.str());
   core->wait_pinyin_ready();

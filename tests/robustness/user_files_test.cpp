@@ -315,8 +315,9 @@ TEST(FilesThatAreNotRegular, ReadAsMissingAndNeverBlock) {
       // name whole (user.freq and its temporary file): nothing was written
       // through it. The counts were saved.
       const auto st = fs::symlink_status(dir.path() / name);
-      if (name != "user.freq.tmp" && name != "user.freq")
+      if (name != "user.freq.tmp" && name != "user.freq") {
         EXPECT_TRUE(kind == "fifo" ? fs::is_fifo(st) : fs::is_symlink(st));
+      }
       {
         const auto freq = quvo_test::parse_freq_strict(quvo_test::read_file(dir.file("user.freq")));
         ASSERT_TRUE(freq.has_value());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,20 +9,16 @@
 #include <string_view>
 #include <thread>
 
+#include "conventions/scratch_dir.h"
+
 namespace quvo_test {
 
 // A fresh directory under the system temporary directory, removed with
 // everything in it when the object goes out of scope.
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quvo-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+  TempDir() : dir_("quvo-test-"), path_(dir_.path()) {
+    if (dir_.path().empty()) throw std::runtime_error("mkdtemp failed");
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -42,6 +37,7 @@ class TempDir {
   }
 
  private:
+  quvo_front::ScratchDir dir_;
   std::filesystem::path path_;
 };
 
@@ -51,14 +47,15 @@ inline std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool file_exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 // The content of a file once it equals `expected`, or its content after
 // `seconds` (files written by a writer thread arrive a moment later).
 inline std::string read_file_when(const std::string& path, std::string_view expected,
                                   double seconds = 5) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::string content = read_file(path);
   while (content != expected && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

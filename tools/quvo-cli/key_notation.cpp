@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "conventions/key_symbols.h"
+
 namespace quvo_cli {
 
 namespace {
@@ -14,23 +16,24 @@ struct NamedKey {
   uint32_t keysym;
 };
 
-// X11 key symbols, the values Fcitx5 passes to the engine.
+namespace keysym = quvo_front::keysym;
+
 constexpr std::array<NamedKey, 15> kNamedKeys = {{
-    {"Return", 0xff0d},
-    {"Enter", 0xff0d},
-    {"Escape", 0xff1b},
-    {"BackSpace", 0xff08},
-    {"Tab", 0xff09},
-    {"Page_Up", 0xff55},
-    {"Page_Down", 0xff56},
-    {"Home", 0xff50},
-    {"Left", 0xff51},
-    {"Up", 0xff52},
-    {"Right", 0xff53},
-    {"Down", 0xff54},
-    {"End", 0xff57},
-    {"Delete", 0xffff},
-    {"space", 0x20},
+    {"Return", keysym::kReturn},
+    {"Enter", keysym::kReturn},
+    {"Escape", keysym::kEscape},
+    {"BackSpace", keysym::kBackSpace},
+    {"Tab", keysym::kTab},
+    {"Page_Up", keysym::kPageUp},
+    {"Page_Down", keysym::kPageDown},
+    {"Home", keysym::kHome},
+    {"Left", keysym::kLeft},
+    {"Up", keysym::kUp},
+    {"Right", keysym::kRight},
+    {"Down", keysym::kDown},
+    {"End", keysym::kEnd},
+    {"Delete", keysym::kDelete},
+    {"space", keysym::kSpace},
 }};
 
 std::optional<uint32_t> hex_keysym(std::string_view text) {
@@ -42,6 +45,17 @@ std::optional<uint32_t> hex_keysym(std::string_view text) {
   const auto [end, ec] = std::from_chars(first, last, value, 16);
   if (ec != std::errc() || end != last) return std::nullopt;
   return value;
+}
+
+// The step {Name} stands for: a hotkey, a named key or a raw key symbol;
+// nothing for an unknown name.
+std::optional<Step> braced_step(std::string_view name) {
+  std::string label = "{" + std::string(name) + "}";
+  if (name == "Ctrl+period") return Step{StepKind::toggle_halfwidth, 0, std::move(label)};
+  if (name == "Alt+semicolon") return Step{StepKind::toggle_mode, 0, std::move(label)};
+  if (const auto sym = named_keysym(name)) return Step{StepKind::key, *sym, std::move(label)};
+  if (const auto raw = hex_keysym(name)) return Step{StepKind::key, *raw, std::move(label)};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -87,23 +101,14 @@ KeyScript parse_key_notation(std::string_view keys) {
       if (close == std::string_view::npos)
         return fail("'{' at offset " + std::to_string(i) + " is never closed");
       const std::string_view name = keys.substr(i + 1, close - i - 1);
-      std::string label = "{" + std::string(name) + "}";
-      if (name == "Ctrl+period") {
-        script.steps.push_back({StepKind::toggle_halfwidth, 0, std::move(label)});
-      } else if (name == "Alt+semicolon") {
-        script.steps.push_back({StepKind::toggle_mode, 0, std::move(label)});
-      } else if (const auto sym = named_keysym(name)) {
-        script.steps.push_back({StepKind::key, *sym, std::move(label)});
-      } else if (const auto raw = hex_keysym(name)) {
-        script.steps.push_back({StepKind::key, *raw, std::move(label)});
-      } else {
-        return fail("unknown key name {" + std::string(name) + "}");
-      }
+      std::optional<Step> step = braced_step(name);
+      if (!step) return fail("unknown key name {" + std::string(name) + "}");
+      script.steps.push_back(std::move(*step));
       i = close + 1;
       continue;
     }
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7e) {
+    if (!keysym::is_printable_ascii(byte)) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02x", byte);
       return fail(std::string("byte ") + hex + " at offset " + std::to_string(i) +
