@@ -28,7 +28,6 @@
 #include "conventions/data_dir.h"
 #include "conventions/scratch_dir.h"
 #include "session.h"
-#include "word_data_wait.h"
 
 namespace {
 
@@ -121,11 +120,7 @@ int main(int argc, char** argv) {
 
   quvo_cli::Session session(scratch.path());
   session.configure(5, 1, 0);
-  if (!quvo_cli::wait_for_word_data(session, scratch.path(), std::chrono::seconds(60),
-                                    [] { return false; })) {
-    std::fprintf(stderr, "accuracy_bench: the pinyin word data were not installed\n");
-    return 1;
-  }
+  session.wait_for_word_data(60000);
   std::FILE* errors = errors_path.empty() ? nullptr : std::fopen(errors_path.c_str(), "w");
 
   std::printf("%-24s %6s  %8s  %8s\n", "set", "clauses", "exact", "chars");

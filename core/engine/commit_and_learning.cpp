@@ -140,6 +140,18 @@ std::string Core::select(size_t index) {
   return text;
 }
 
+std::string Core::click(size_t index) {
+  if (input.empty()) {
+    if (index >= assoc.size()) return {};
+    std::string text = assoc[index].text;
+    commit_word(text);
+    return text;
+  }
+  std::string text = select(index + page_size * page);
+  if (!text.empty()) page = 0;
+  return text;
+}
+
 bool Core::create_word() {
   const std::string w = std::move(recent_chars);
   recent_chars.clear();

@@ -54,6 +54,8 @@ class Core {
   void install_pinyin_package(PinyinPackage package);
   // Blocks until the background package has arrived and installs it.
   void wait_pinyin_ready();
+  // The same, waiting at most `limit`; true when the word data are in place.
+  bool wait_pinyin_ready_for(std::chrono::milliseconds limit);
   // Installs the package if it has arrived; never waits.
   void poll_pinyin_build();
 
@@ -64,8 +66,9 @@ class Core {
   [[nodiscard]] CandidateList candidates();
   [[nodiscard]] CandidateList candidates_uncached();
   // Whole-sentence guesses for typed pinyin: (text, covered pinyin) pairs.
-  [[nodiscard]] std::vector<std::pair<std::string, std::string>> sentence_best(
-      std::string_view key, size_t width, bool whole);
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> sentence_best(std::string_view key,
+                                                                               size_t width,
+                                                                               bool whole);
 
   // ---- Weights ----
 
@@ -78,8 +81,16 @@ class Core {
   // ---- Keys, commits and learning ----
 
   [[nodiscard]] KeyResult key_event(uint32_t keysym);
+  // The same after waiting up to `words_wait` for the word data still being
+  // built, so that a scripted caller sees the whole lexicon from its first
+  // key. Zero: no wait.
+  [[nodiscard]] KeyResult key_event(uint32_t keysym, std::chrono::milliseconds words_wait);
   void commit_word(std::string_view text);
   [[nodiscard]] std::string select(size_t index);
+  // Commits entry `index` of what the panel shows: the current page while
+  // typing, the association list otherwise. Returns the committed text,
+  // empty when there is none at that place.
+  [[nodiscard]] std::string click(size_t index);
   bool add_word(std::string_view word, std::string_view code);
   uint32_t import_dict(const std::string& path);
 
@@ -91,6 +102,20 @@ class Core {
 
   // Empties input, recent characters and the association list; page 0.
   void clear_composition();
+  // True while the association list shows (nothing typed, entries offered).
+  [[nodiscard]] bool assoc_visible() const noexcept { return input.empty() && !assoc.empty(); }
+
+  // ---- Settings ----
+
+  // Candidates per page, clamped to 3..10 (negative sizes give 10 as huge
+  // unsigned values do); back to the first page. Returns the size set.
+  int set_page_size(int size);
+  // Mode and scheme changes empty the composition. Each returns the state
+  // now in force: 1 for Pinyin, 1 for 98, 1 for half-width punctuation.
+  int set_mode(Mode m);
+  int set_scheme98(bool on);
+  int toggle_mode();
+  int toggle_halfwidth();
   // The table of the active scheme.
   [[nodiscard]] const wubi::WubiTable& active_table() const noexcept {
     return scheme98 ? wubi98 : wubi86;
@@ -154,6 +179,19 @@ class Core {
   // Word creation from the recent single characters (the = key with nothing
   // typed). Returns whether the key was consumed.
   bool create_word();
+  // The key rules of key_event, one per key class.
+  std::optional<KeyResult> pick_association(char digit);
+  KeyResult handle_space();
+  KeyResult handle_page_key(uint32_t keysym);
+  KeyResult handle_equal();
+  KeyResult handle_backspace();
+  KeyResult handle_return();
+  KeyResult handle_digit(char digit);
+  KeyResult handle_punctuation(char ch);
+  // The preedit and page after a key that changed them.
+  KeyResult refreshed();
+  // A commit that offers the association list, back on the first page.
+  KeyResult committed_with_associations(std::string text);
   // The association list for a committed text.
   [[nodiscard]] CandidateList association_list(std::string_view text);
   // The stored weight of a word-map entry under the active table.
@@ -174,7 +212,6 @@ class Core {
                          CandidateList& out);
   void wubi_candidates(std::string_view key, std::optional<std::string_view> emoji_text,
                        CandidateList& out) const;
-
 };
 
 // The lookup key of typed input: trimmed of Unicode White_Space, ASCII

@@ -149,6 +149,13 @@ void Core::poll_pinyin_build() {
   if (auto package = take_package(rx)) install_pinyin_package(std::move(*package));
 }
 
+bool Core::wait_pinyin_ready_for(std::chrono::milliseconds limit) {
+  if (!pinyin_rx) return true;
+  if (pinyin_rx->wait_for(limit) != std::future_status::ready) return false;
+  poll_pinyin_build();
+  return true;
+}
+
 void Core::wait_pinyin_ready() {
   if (!pinyin_rx) return;
   PinyinReceiver rx = std::move(*pinyin_rx);

@@ -2,6 +2,8 @@
 // passed in, call the engine and copy results out. Nothing throws across it.
 #include "interface/wubi_pinyin.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,9 +65,8 @@ R guarded(R neutral, F&& f) noexcept {
 extern "C" {
 
 WPEngine* wp_create_engine(const char* data_dir) {
-  return guarded<>(static_cast<WPEngine*>(nullptr), [&] {
-    return new WPEngine{Core::new_background(read_in(data_dir))};
-  });
+  return guarded<>(static_cast<WPEngine*>(nullptr),
+                   [&] { return new WPEngine{Core::new_background(read_in(data_dir))}; });
 }
 
 void wp_destroy_engine(WPEngine* engine) {
@@ -73,12 +74,13 @@ void wp_destroy_engine(WPEngine* engine) {
   delete engine;
 }
 
-int wp_key_event(WPEngine* engine, uint32_t keysym, int /*unused*/, char* commit,
+int wp_key_event(WPEngine* engine, uint32_t keysym, int words_wait_ms, char* commit,
                  size_t commit_size, char* preedit, size_t preedit_size, WPCandidate* cands,
                  size_t cands_max, size_t* cands_count) {
   if (!engine) return 1;
   return guarded(1, [&] {
-    const auto r = engine->core->key_event(keysym);
+    const auto r =
+        engine->core->key_event(keysym, std::chrono::milliseconds(std::max(words_wait_ms, 0)));
     copy_out(r.commit, commit, commit_size);
     copy_out(r.preedit, preedit, preedit_size);
     copy_out(r.candidates, cands, cands_max, cands_count);
@@ -100,15 +102,8 @@ int wp_click_candidate(WPEngine* engine, size_t index, char* commit, size_t comm
                        size_t* cands_count) {
   if (!engine) return 1;
   return guarded(1, [&] {
-    Core& c = *engine->core;
-    std::string text;
-    if (!c.input.empty()) {
-      text = c.select(index + c.page_size * c.page);
-      if (!text.empty()) c.page = 0;
-    } else if (index < c.assoc.size()) {
-      text = c.assoc[index].text;
-      c.commit_word(text);
-    }
+    const Core& c = *engine->core;
+    const std::string text = engine->core->click(index);
     copy_out(text, commit, commit_size);
     copy_out(c.input, input, input_size);
     copy_out(c.assoc, cands, cands_max, cands_count);
@@ -147,49 +142,32 @@ int wp_get_page_size(WPEngine* engine) {
 
 int wp_set_page_size(WPEngine* engine, int size) {
   if (!engine) return 10;
-  // Compared as unsigned: negative sizes are huge and give 10.
-  const auto v = static_cast<uint32_t>(size);
-  const uint32_t clamped = v < 4 ? 3 : (v > 10 ? 10 : v);
-  engine->core->page_size = clamped;
-  engine->core->page = 0;
-  return static_cast<int>(clamped);
+  return engine->core->set_page_size(size);
 }
 
 int wp_set_default_mode(WPEngine* engine, int mode) {
   if (!engine) return -1;
-  Core& c = *engine->core;
-  c.mode = mode == 1 ? Mode::pinyin : Mode::wubi;
-  c.clear_composition();
-  return c.mode == Mode::pinyin ? 1 : 0;
+  return engine->core->set_mode(mode == 1 ? Mode::pinyin : Mode::wubi);
 }
 
 int wp_set_wubi_scheme(WPEngine* engine, int scheme) {
   if (!engine) return -1;
-  Core& c = *engine->core;
-  c.scheme98 = scheme == 1;
-  c.clear_composition();
-  return c.scheme98 ? 1 : 0;
+  return engine->core->set_scheme98(scheme == 1);
 }
 
 int wp_toggle_mode(WPEngine* engine) {
   if (!engine) return 0;
-  Core& c = *engine->core;
-  c.mode = c.mode == Mode::pinyin ? Mode::wubi : Mode::pinyin;
-  c.clear_composition();
-  return c.mode == Mode::pinyin ? 1 : 0;
+  return engine->core->toggle_mode();
 }
 
 int wp_toggle_halfwidth(WPEngine* engine) {
   if (!engine) return 0;
-  Core& c = *engine->core;
-  c.halfwidth_punct = !c.halfwidth_punct;
-  return c.halfwidth_punct ? 1 : 0;
+  return engine->core->toggle_halfwidth();
 }
 
 int wp_assoc_visible(WPEngine* engine) {
   if (!engine) return 0;
-  const Core& c = *engine->core;
-  return c.input.empty() && !c.assoc.empty() ? 1 : 0;
+  return engine->core->assoc_visible() ? 1 : 0;
 }
 
 }  // extern "C"

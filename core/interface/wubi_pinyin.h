@@ -44,12 +44,19 @@ WP_EXPORT WPEngine* wp_create_engine(const char* data_dir);
  * effect. Does not wait for a background build still running. */
 WP_EXPORT void wp_destroy_engine(WPEngine* engine);
 
-/* Handles one key press (an X11 key symbol; `unused` is ignored, pass 0).
+/* Handles one key press (an X11 key symbol). `words_wait_ms` is 0 for
+ * interactive use: the key is handled at once, with whatever word data are
+ * in place. A positive value first waits up to that many milliseconds for
+ * the Pinyin word data the engine builds in the background, for scripted
+ * callers that need the same answers from run to run. Key symbol 0, which
+ * no key sends, then just waits: it returns 1 and leaves the composition
+ * as it was, except that a showing association list is dismissed, as by
+ * any key without a rule. Negative values count as 0.
  * Copies the text to commit, the preedit and the visible candidates out;
  * *cands_count receives the number of candidates copied (also when cands
  * is NULL). Returns 0 when the key was consumed, 1 when it goes on to the
  * application. NULL handle: 1. */
-WP_EXPORT int wp_key_event(WPEngine* engine, uint32_t keysym, int unused, char* commit,
+WP_EXPORT int wp_key_event(WPEngine* engine, uint32_t keysym, int words_wait_ms, char* commit,
                            size_t commit_size, char* preedit, size_t preedit_size,
                            WPCandidate* cands, size_t cands_max, size_t* cands_count);
 

@@ -9,6 +9,12 @@ int send_key(WPEngine* engine, uint32_t keysym, EngineOutput& out) {
                       out.preedit.size(), out.candidates.data(), out.candidates.size(), &out.count);
 }
 
+void wait_for_word_data(WPEngine* engine, int limit_ms) {
+  EngineOutput out;
+  (void)wp_key_event(engine, 0, limit_ms, out.commit.data(), out.commit.size(), out.preedit.data(),
+                     out.preedit.size(), out.candidates.data(), out.candidates.size(), &out.count);
+}
+
 int click_candidate(WPEngine* engine, size_t index, EngineOutput& out) {
   return wp_click_candidate(engine, index, out.commit.data(), out.commit.size(), out.preedit.data(),
                             out.preedit.size(), out.candidates.data(), out.candidates.size(),

@@ -28,6 +28,11 @@ struct EngineOutput {
 // wp_key_event with the key; returns its result (1: not consumed).
 int send_key(WPEngine* engine, uint32_t keysym, EngineOutput& out);
 
+// Waits up to `limit_ms` for the Pinyin word data the engine builds in the
+// background (wp_key_event with key symbol 0), for scripted runs that must
+// see the whole lexicon from their first key.
+void wait_for_word_data(WPEngine* engine, int limit_ms);
+
 // wp_click_candidate on position `index` of what the panel shows; the
 // preedit buffer receives the input that remains. Returns its result.
 int click_candidate(WPEngine* engine, size_t index, EngineOutput& out);

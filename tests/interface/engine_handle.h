@@ -43,6 +43,16 @@ class EngineHandle {
     return o;
   }
 
+  // Waits up to `ms` for the word data built in the background: key
+  // symbol 0 with the wait in the third argument. Returns the call's result.
+  int wait_for_words(int ms) {
+    char commit[1024] = {}, preedit[1024] = {};
+    WPCandidate cands[64] = {};
+    size_t count = 99;
+    return wp_key_event(engine_, 0, ms, commit, sizeof commit, preedit, sizeof preedit, cands, 64,
+                        &count);
+  }
+
   // Types every byte of an ASCII string as a key; returns the last outcome.
   KeyOutcome type(const std::string& keys) {
     KeyOutcome last;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "engine_handle.h"
 #include "interface/wubi_pinyin.h"
@@ -17,18 +15,16 @@ namespace {
 constexpr uint32_t kSpace = 0x20;
 
 // An engine in Pinyin mode whose background word data have arrived: the
-// word 你好 is offered with its code only once they are installed.
+// word 你好 is offered with its code only once they are installed, and the
+// engine's own wait must have brought them at the first key after it.
 void wait_for_words(EngineHandle& e) {
   ASSERT_EQ(wp_set_default_mode(e.get(), 1), 1);
   ASSERT_EQ(wp_get_mode(e.get()), 1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const KeyOutcome o = e.type("nihao");
-    (void)e.key(quvo_test::kEscape);
-    if (!o.comments.empty() && o.comments[0] == "wqvb") return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  FAIL() << "the background word data never arrived";
+  ASSERT_EQ(e.wait_for_words(20000), 1);
+  const KeyOutcome o = e.type("nihao");
+  (void)e.key(quvo_test::kEscape);
+  ASSERT_FALSE(o.comments.empty());
+  ASSERT_EQ(o.comments[0], "wqvb") << "the background word data were not in place";
 }
 
 }  // namespace

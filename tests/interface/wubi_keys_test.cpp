@@ -2,9 +2,7 @@
 // copies out and against the files the commits write.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine_handle.h"
@@ -24,13 +22,7 @@ class WubiKeys : public ::testing::Test {
   // association lists need them).
   std::unique_ptr<EngineHandle> ready_engine() {
     auto e = std::make_unique<EngineHandle>(dir.str());
-    for (int i = 0; i < 2000; ++i) {
-      e->type("k ");
-      const bool ready = wp_assoc_visible(e->get()) == 1;
-      e->key(quvo_test::kEscape);
-      if (ready) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_EQ(e->wait_for_words(20000), 1);
     return e;
   }
   quvo_test::TempDir dir;
@@ -43,8 +35,12 @@ TEST_F(WubiKeys, IdleKeys) {
   struct {
     uint32_t key;
     int result;
-  } cases[] = {{' ', 1},         {quvo_test::kBackSpace, 1}, {quvo_test::kReturn, 1},
-               {quvo_test::kEscape, 0}, {quvo_test::kPageUp, 0}, {quvo_test::kPageDown, 0},
+  } cases[] = {{' ', 1},
+               {quvo_test::kBackSpace, 1},
+               {quvo_test::kReturn, 1},
+               {quvo_test::kEscape, 0},
+               {quvo_test::kPageUp, 0},
+               {quvo_test::kPageDown, 0},
                {quvo_test::kF1, 1}};
   for (auto c : cases) {
     const KeyOutcome o = e.key(c.key);
@@ -94,8 +90,8 @@ TEST_F(WubiKeys, AssociationDigitBeyondTheListStartsANumber) {
 
 TEST_F(WubiKeys, PagingSelectionByDigitAndSpaceTakesTheFirstOfTheWholeList) {
   std::string table;
-  for (int i = 0; i < 23; ++i) table += "词" + std::to_string(i) + " m" + char('a' + i) + " " +
-                                       std::to_string(100 - i) + "\n";
+  for (int i = 0; i < 23; ++i)
+    table += "词" + std::to_string(i) + " m" + char('a' + i) + " " + std::to_string(100 - i) + "\n";
   dir.write("wubi86.dict", table);
   EngineHandle e(dir.str());
   // Space takes entry 0 of the whole list, not of the page shown. (Done
@@ -194,8 +190,8 @@ TEST_F(WubiKeys, PunctuationCommitsTheFirstCandidateAndAlternatesQuotes) {
 
 TEST_F(WubiKeys, WordCreationFromRecentCharacters) {
   EngineHandle e(dir.str());
-  e.type("wq ");  // 你
-  e.type("vb ");  // 好
+  e.type("wq ");              // 你
+  e.type("vb ");              // 好
   e.key(quvo_test::kEscape);  // Escape drops the recent characters
   EXPECT_EQ(e.key('=').result, 1);
   e.type("wq ");  // 你, full code wqiy

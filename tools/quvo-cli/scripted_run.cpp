@@ -11,7 +11,6 @@
 #include "data_setup.h"
 #include "session.h"
 #include "stop_signal.h"
-#include "word_data_wait.h"
 
 namespace quvo_cli {
 
@@ -76,10 +75,8 @@ std::string run_step(Session& session, const Step& step, std::string& committed)
 std::string type_script(const Options& opt, const KeyScript& script, const std::string& data_dir) {
   std::string committed;
   Session session(data_dir);
-  if (opt.wait_ms > 0) {
-    (void)wait_for_word_data(session, data_dir, std::chrono::milliseconds(opt.wait_ms),
-                             [] { return stop_requested(); });
-  }
+  // Scripts give the same result from run to run only on the whole lexicon.
+  session.wait_for_word_data(opt.wait_ms);
   session.configure(opt.page_size, opt.mode, opt.scheme);
   for (const Step& step : script.steps) {
     if (stop_requested()) break;

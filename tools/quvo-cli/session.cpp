@@ -17,6 +17,10 @@ void Session::configure(int page_size, int mode, int scheme) {
   wp_set_wubi_scheme(engine_, scheme);
 }
 
+void Session::wait_for_word_data(int limit_ms) {
+  quvo_front::wait_for_word_data(engine_, limit_ms);
+}
+
 void Session::set_mode(int mode) {
   wp_set_default_mode(engine_, mode);
 }

@@ -33,6 +33,8 @@ class Session {
   // Page size, starting mode (0 Wubi, 1 Pinyin) and scheme (0 for 86, 1 for
   // 98), pushed in the addon's order.
   void configure(int page_size, int mode, int scheme);
+  // Waits up to `limit_ms` for the Pinyin word data being built.
+  void wait_for_word_data(int limit_ms);
   // Switches to a mode (0 Wubi, 1 Pinyin), emptying the composition.
   void set_mode(int mode);
 

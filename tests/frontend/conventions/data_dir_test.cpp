@@ -71,7 +71,9 @@ std::vector<std::string> leftovers(const TempDir& dir, const std::vector<std::st
 }
 
 // An image-like file of `size` bytes.
-std::string image_bytes(size_t size, char fill) { return std::string(size, fill); }
+std::string image_bytes(size_t size, char fill) {
+  return std::string(size, fill);
+}
 
 TEST(UserDataDir, UnderHomeOrTheSystemDirectoryWithoutOne) {
   const char* saved = std::getenv("HOME");
