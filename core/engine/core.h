@@ -22,6 +22,8 @@
 
 namespace wubi_pinyin::engine {
 
+class PinyinListBuilder;
+
 enum class Mode : uint8_t { wubi = 0, pinyin = 1 };
 
 // What a key press leaves for the panel.
@@ -171,6 +173,7 @@ class Core {
   std::optional<PinyinReceiver> pinyin_rx;
 
  private:
+  friend class PinyinListBuilder;
   Core() = default;
   // The word data step run on the record itself (synchronous variant).
   void build_word_data_here();
