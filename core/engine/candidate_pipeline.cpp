@@ -9,10 +9,10 @@ namespace wubi_pinyin::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kFinancialDigits = {
-    "零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
-constexpr std::array<std::string_view, 10> kChineseDigits = {
-    "零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+constexpr std::array<std::string_view, 10> kFinancialDigits = {"零", "壹", "贰", "叁", "肆",
+                                                               "伍", "陆", "柒", "捌", "玖"};
+constexpr std::array<std::string_view, 10> kChineseDigits = {"零", "一", "二", "三", "四",
+                                                             "五", "六", "七", "八", "九"};
 
 std::string convert_digits(std::string_view digits, const std::array<std::string_view, 10>& forms) {
   std::string out;

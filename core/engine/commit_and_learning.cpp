@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "engine/core.h"
+#include "engine/tuning.h"
 #include "text/ascii.h"
 #include "text/file_write.h"
 #include "text/utf8.h"
@@ -10,11 +11,11 @@ namespace wubi_pinyin::engine {
 
 namespace {
 
-constexpr uint32_t kCommitsBeforeSave = 20;
-constexpr size_t kSmallStore = 100;
-constexpr auto kSaveInterval = std::chrono::seconds(5);
-constexpr size_t kRecentChars = 10;
-constexpr size_t kAssocEntries = 9;
+using tuning::kAssocEntries;
+using tuning::kCommitsBeforeSave;
+using tuning::kRecentChars;
+using tuning::kSaveInterval;
+using tuning::kSmallStore;
 
 // A line of "user.dict" (word, code) or "user_py.dict" (pinyin, word): the
 // two fields joined by a TAB.
@@ -59,7 +60,8 @@ void Core::commit_word(std::string_view text) {
     const auto it = sentence_pinyin.find(text);
     if (it != sentence_pinyin.end() && !it->second.empty()) {
       const std::string py = it->second;
-      if (pinyin.add_user_phrase(text, py)) (void)text::append_line(user_py_path, user_line(py, text));
+      if (pinyin.add_user_phrase(text, py))
+        (void)text::append_line(user_py_path, user_line(py, text));
     }
   }
 

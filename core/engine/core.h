@@ -23,6 +23,7 @@
 namespace wubi_pinyin::engine {
 
 class PinyinListBuilder;
+class SentenceSearch;
 
 enum class Mode : uint8_t { wubi = 0, pinyin = 1 };
 
@@ -174,6 +175,7 @@ class Core {
 
  private:
   friend class PinyinListBuilder;
+  friend class SentenceSearch;
   Core() = default;
   // The word data step run on the record itself (synchronous variant).
   void build_word_data_here();

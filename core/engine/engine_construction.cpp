@@ -77,8 +77,10 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   {
     // The writer of the file reads its own store from the same bytes.
     std::string loaded;
-    if (text::read_whole_file(c.user_freq_path, loaded)) c.freq.load_bytes(loaded);
-    else loaded.clear();
+    if (text::read_whole_file(c.user_freq_path, loaded))
+      c.freq.load_bytes(loaded);
+    else
+      loaded.clear();
     c.freq_writer = std::make_unique<freq::FreqWriter>(c.user_freq_path, std::move(loaded));
   }
 

@@ -7,6 +7,7 @@
 
 #include "emoji/emoji_map.h"
 #include "engine/scoring_data.h"
+#include "engine/tuning.h"
 #include "engine/word_index.h"
 #include "image/checksum.h"
 #include "pinyin/pinyin_data.h"
@@ -37,14 +38,11 @@ enum File : uint32_t {
 
 constexpr File kEarlyFiles[] = {kWubi86, kWubi98, kReadings, kPolyphonic, kEmoji};
 
-// A tail beyond this many bytes makes a new image worth compiling (about a
-// thousand learned phrases; filing them at a start costs a few
-// milliseconds).
-constexpr size_t kTailWorthCompiling = 32 * 1024;
+using tuning::kTailWorthCompiling;
 
 std::string path_of(const std::string& dir, uint32_t file) {
-  const std::string_view name = file < kUserDict ? kBaseDictionaries[file]
-                                                 : kGrowingUserFiles[file - kUserDict];
+  const std::string_view name =
+      file < kUserDict ? kBaseDictionaries[file] : kGrowingUserFiles[file - kUserDict];
   return dir + "/" + std::string(name);
 }
 

@@ -18,8 +18,8 @@ inline constexpr std::string_view kImageName = "lexicon.bin";
 // The base dictionaries an image is compiled from, by their number in the
 // image's digest table.
 inline constexpr std::string_view kBaseDictionaries[] = {
-    "wubi86.dict",     "wubi98.dict",   "hanzi_pinyin.dict", "pinyin_word.dict",
-    "emoji.dict",      "char_freq.dict", "bigram.dict",      "polyphonic.dict"};
+    "wubi86.dict", "wubi98.dict",    "hanzi_pinyin.dict", "pinyin_word.dict",
+    "emoji.dict",  "char_freq.dict", "bigram.dict",       "polyphonic.dict"};
 
 // The user's files that only ever grow by appended lines. An image also
 // holds what they held when it was compiled (a prefix of whole lines), so a

@@ -8,21 +8,20 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "engine/tuning.h"
 #include "text/utf8.h"
 
 namespace wubi_pinyin::engine {
 
 namespace {
 
-// Most steps stop adding once the list holds this many candidates.
-constexpr size_t kListLimit = 20;
-constexpr size_t kExactChars = 12;
-constexpr size_t kExactWords = 15;
-constexpr size_t kSentences = 3;
-constexpr size_t kInitialsPatterns = 16;
-constexpr size_t kPrefixPatterns = 2;
-// A prefix pool keeps only its best views, sorted.
-constexpr size_t kPoolBest = 60;
+using tuning::kExactWords;
+using tuning::kInitialsPatterns;
+using tuning::kInitialsPrefixPatterns;
+using tuning::kPinyinList;
+using tuning::kPoolBest;
+using tuning::kReadingChars;
+using tuning::kSentences;
 
 constexpr std::string_view kSentenceComment = "整句";
 
@@ -111,7 +110,7 @@ class PinyinListBuilder {
   }
   void start_taken() { taken_from_ = out_.size(); }
   [[nodiscard]] size_t count() const noexcept { return out_.size() - base_; }
-  [[nodiscard]] bool full() const noexcept { return count() >= kListLimit; }
+  [[nodiscard]] bool full() const noexcept { return count() >= kPinyinList; }
 
   // Characters read as `reading`, by the character ordering; the pinyin
   // they came from is recorded when `covered` is given.
@@ -293,7 +292,7 @@ void PinyinListBuilder::best_of(std::span<const Source> sources, bool completion
 
 void PinyinListBuilder::add_reading_chars(std::string_view reading,
                                           std::optional<std::string_view> covered) {
-  sort_chars(reading, kExactChars);
+  sort_chars(reading, kReadingChars);
   char buf[4];
   for (const CharItem& item : chars_) {
     // Characters of leading syllables stop at the list limit.
@@ -348,8 +347,8 @@ void PinyinListBuilder::add_initials_words(const std::vector<std::string>& patte
 }
 
 void PinyinListBuilder::add_initials_prefixes(const std::vector<std::string>& patterns) {
-  std::array<Source, kPrefixPatterns> sources{};
-  const size_t used = std::min(kPrefixPatterns, patterns.size());
+  std::array<Source, kInitialsPrefixPatterns> sources{};
+  const size_t used = std::min(kInitialsPrefixPatterns, patterns.size());
   for (size_t p = 0; p < used; ++p)
     sources[p] = {pinyin_.initials_with_prefix(patterns[p]), pinyin::MapKind::initials};
   best_of(std::span<const Source>(sources.data(), used), false);

@@ -138,8 +138,8 @@ void release_free_memory() noexcept {
 
 }  // namespace
 
-PinyinPackage build_pinyin_package(const std::string& dir,
-                                   const std::optional<image::Image>& img, bool* compile_next) {
+PinyinPackage build_pinyin_package(const std::string& dir, const std::optional<image::Image>& img,
+                                   bool* compile_next) {
   const std::optional<UserTails> tails =
       img ? image_fits(*img, image::Group::late, dir) : std::nullopt;
   if (compile_next) *compile_next = !tails || tails_worth_compiling(*tails);

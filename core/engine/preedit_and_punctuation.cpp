@@ -9,37 +9,68 @@ namespace wubi_pinyin::engine {
 
 std::optional<std::string_view> fullwidth_punct(char c) noexcept {
   switch (c) {
-    case '!': return "！";
-    case '"': return "“";
-    case '#': return "＃";
-    case '$': return "＄";
-    case '%': return "％";
-    case '&': return "＆";
-    case '\'': return "‘";
-    case '(': return "（";
-    case ')': return "）";
-    case '*': return "＊";
-    case '+': return "＋";
-    case ',': return "，";
-    case '-': return "－";
-    case '.': return "。";
-    case '/': return "／";
-    case ':': return "：";
-    case '<': return "＜";
-    case '=': return "＝";
-    case '>': return "＞";
-    case '?': return "？";
-    case '@': return "＠";
-    case '[': return "［";
-    case '\\': return "、";
-    case ']': return "］";
-    case '^': return "＾";
-    case '_': return "＿";
-    case '{': return "｛";
-    case '|': return "｜";
-    case '}': return "｝";
-    case '~': return "～";
-    default: return std::nullopt;
+    case '!':
+      return "！";
+    case '"':
+      return "“";
+    case '#':
+      return "＃";
+    case '$':
+      return "＄";
+    case '%':
+      return "％";
+    case '&':
+      return "＆";
+    case '\'':
+      return "‘";
+    case '(':
+      return "（";
+    case ')':
+      return "）";
+    case '*':
+      return "＊";
+    case '+':
+      return "＋";
+    case ',':
+      return "，";
+    case '-':
+      return "－";
+    case '.':
+      return "。";
+    case '/':
+      return "／";
+    case ':':
+      return "：";
+    case '<':
+      return "＜";
+    case '=':
+      return "＝";
+    case '>':
+      return "＞";
+    case '?':
+      return "？";
+    case '@':
+      return "＠";
+    case '[':
+      return "［";
+    case '\\':
+      return "、";
+    case ']':
+      return "］";
+    case '^':
+      return "＾";
+    case '_':
+      return "＿";
+    case '{':
+      return "｛";
+    case '|':
+      return "｜";
+    case '}':
+      return "｝";
+    case '~':
+      return "～";
+    default:
+      return std::nullopt;
   }
 }
 

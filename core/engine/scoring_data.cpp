@@ -117,15 +117,15 @@ std::optional<uint32_t> CharFreqs::find(char32_t c) const noexcept {
     else
       hi = mid;
   }
-  if (lo < other_.size() && other_.get(lo, 0) == static_cast<uint32_t>(c))
-    return other_.get(lo, 1);
+  if (lo < other_.size() && other_.get(lo, 0) == static_cast<uint32_t>(c)) return other_.get(lo, 1);
   return std::nullopt;
 }
 
 std::vector<std::pair<char32_t, uint32_t>> CharFreqs::entries() const {
   std::vector<std::pair<char32_t, uint32_t>> out(own_.begin(), own_.end());
   for (char32_t c = 0; c < direct_.size(); ++c)
-    if (!own_.count(c) && ((present_[c / 32] >> (c % 32)) & 1) != 0) out.emplace_back(c, direct_[c]);
+    if (!own_.count(c) && ((present_[c / 32] >> (c % 32)) & 1) != 0)
+      out.emplace_back(c, direct_[c]);
   for (size_t i = 0; i < other_.size(); ++i) {
     const auto c = static_cast<char32_t>(other_.get(i, 0));
     if (!own_.count(c)) out.emplace_back(c, other_.get(i, 1));

@@ -1,10 +1,11 @@
 #include "engine/core.h"
+#include "engine/tuning.h"
 #include "text/utf8.h"
 
 namespace wubi_pinyin::engine {
 
 uint32_t Core::char_freq(char32_t c) const noexcept {
-  if (!char_freq_table.empty()) return char_freq_table.find(c).value_or(100);
+  if (!char_freq_table.empty()) return char_freq_table.find(c).value_or(tuning::kUnlistedCharFreq);
   // Before the frequencies arrive, a character's own entry under its full
   // code stands in for them.
   const wubi::WubiTable& table = active_table();

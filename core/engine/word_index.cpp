@@ -70,12 +70,14 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
 
   const auto own_record = [&](uint32_t i) {
     const pinyin::WordMap::Entry& e = own[i];
-    return WordIndexEntry{data.text_of(e.word()), data.text_of(e.key), data.text_of(e.code()),
-                          {e.id, false}};
+    return WordIndexEntry{
+        data.text_of(e.word()), data.text_of(e.key), data.text_of(e.code()), {e.id, false}};
   };
   const auto base_entry_record = [&](uint32_t w, uint32_t e) {
-    return WordIndexEntry{base.word_text(w), data.base_key_of(MapKind::pinyin, e),
-                          base.strings.get(base.maps[0].code_of(e)), {e, true}};
+    return WordIndexEntry{base.word_text(w),
+                          data.base_key_of(MapKind::pinyin, e),
+                          base.strings.get(base.maps[0].code_of(e)),
+                          {e, true}};
   };
 
   const std::vector<uint32_t> firsts = first_own_pairs(data, own);
@@ -97,14 +99,13 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
   const auto settle_word = [&](std::string_view word, const pinyin::WordMap::Entry* own_first) {
     const std::optional<uint32_t> w = base.word_id(word);
     const bool base_indexed = w && (base.flags(*w) & pinyin::WordsBase::kHasIndex) != 0;
-    const std::optional<uint32_t> b = w ? data.first_base_entry(MapKind::pinyin, *w)
-                                        : std::nullopt;
+    const std::optional<uint32_t> b = w ? data.first_base_entry(MapKind::pinyin, *w) : std::nullopt;
     bool take_base = b.has_value();
     if (b && own_first) {
       const std::string_view base_key = data.base_key_of(MapKind::pinyin, *b);
       const std::string_view own_key = data.text_of(own_first->key);
-      take_base = base_key != own_key ? base_key < own_key
-                                      : base_first_in_key(data, *b, *own_first);
+      take_base =
+          base_key != own_key ? base_key < own_key : base_first_in_key(data, *b, *own_first);
     }
     if (!take_base && !own_first) return;  // no pair left (not expected)
     if (take_base && base_indexed && *b == base.words.get(*w, 3)) return;  // image record holds
@@ -130,8 +131,10 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
 
 WordIndexEntry WordIndex::base_record(uint32_t w) const noexcept {
   const uint32_t entry = base_.words.get(w, 3);
-  return {base_.word_text(w), base_.strings.get(base_.words.get(w, 4)),
-          base_.strings.get(base_.maps[0].code_of(entry)), {entry, true}};
+  return {base_.word_text(w),
+          base_.strings.get(base_.words.get(w, 4)),
+          base_.strings.get(base_.maps[0].code_of(entry)),
+          {entry, true}};
 }
 
 uint32_t WordIndex::base_lower_bound(std::string_view prefix) const noexcept {

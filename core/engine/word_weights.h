@@ -42,7 +42,8 @@ class WordWeights {
       return base_[m].weight(id.index, scheme98);
     }
     const size_t slot = 2 * size_t{id.index} + (scheme98 ? 1 : 0);
-    if (slot >= own_.size()) own_.resize(std::max(slot + 1, own_.size() + own_.size() / 2), kUnknown);
+    if (slot >= own_.size())
+      own_.resize(std::max(slot + 1, own_.size() + own_.size() / 2), kUnknown);
     uint32_t& w = own_[slot];
     if (w == kUnknown) w = compute();
     return w;
@@ -51,8 +52,7 @@ class WordWeights {
   // Calls f(entry, weight) for the image entries [first, last) of a map, in
   // order: a pass over the stored weights, patches applied.
   template <class F>
-  void scan_base(pinyin::MapKind map, uint32_t first, uint32_t last, bool scheme98,
-                 F&& f) const {
+  void scan_base(pinyin::MapKind map, uint32_t first, uint32_t last, bool scheme98, F&& f) const {
     const int m = static_cast<int>(map);
     const pinyin::WordMapBase& b = base_[m];
     if (patched_[m].empty()) {

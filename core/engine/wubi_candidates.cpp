@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "engine/tuning.h"
 #include "text/string_hash.h"
 #include "text/utf8.h"
 
@@ -11,8 +12,8 @@ namespace wubi_pinyin::engine {
 
 namespace {
 
-constexpr size_t kFullySorted = 60;
-constexpr size_t kMaxWubiWords = 20;
+using tuning::kWubiRanked;
+using tuning::kWubiWords;
 
 // The readings of the characters of a word that have a non-empty one,
 // joined by single spaces.
@@ -48,7 +49,7 @@ void Core::wubi_candidates(std::string_view key, std::optional<std::string_view>
   size_t cutoff = SIZE_MAX;  // longest extra code length kept; the last bucket keeps all
   for (size_t n = 0, i = 0; i + 1 < by_length.size(); ++i) {
     n += by_length[i];
-    if (n >= kFullySorted) {
+    if (n >= kWubiRanked) {
       cutoff = i;
       break;
     }
@@ -76,17 +77,17 @@ void Core::wubi_candidates(std::string_view key, std::optional<std::string_view>
     if (a.m.code.size() != b.m.code.size()) return a.m.code.size() < b.m.code.size();
     return a.rank > b.rank;
   };
-  if (ranked.size() > kFullySorted) {
-    std::nth_element(ranked.begin(), ranked.begin() + kFullySorted, ranked.end(), better);
-    ranked.resize(kFullySorted);
+  if (ranked.size() > kWubiRanked) {
+    std::nth_element(ranked.begin(), ranked.begin() + kWubiRanked, ranked.end(), better);
+    ranked.resize(kWubiRanked);
   }
   std::stable_sort(ranked.begin(), ranked.end(), better);
 
   // A word filed under several codes is listed once, at its best place.
-  std::array<std::string_view, kMaxWubiWords> taken;
+  std::array<std::string_view, kWubiWords> taken;
   size_t words = 0;
   for (const Ranked& r : ranked) {
-    if (words == kMaxWubiWords) break;
+    if (words == kWubiWords) break;
     if (std::find(taken.begin(), taken.begin() + words, r.m.word) != taken.begin() + words)
       continue;
     taken[words++] = r.m.word;

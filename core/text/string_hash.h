@@ -59,6 +59,16 @@ namespace wubi_pinyin::text {
   return mix_bits((h ^ tail) * 0xc4ceb9fe1a85ec53ULL);
 }
 
+// A hash that can be continued: stream_hash(stream_hash(kStreamHashStart,
+// a), b) equals stream_hash(kStreamHashStart, a + b), so a text built from
+// pieces gets the same hash whichever pieces built it (FNV-1a, byte by
+// byte; for short pieces only).
+inline constexpr uint64_t kStreamHashStart = 1469598103934665603ull;
+[[nodiscard]] constexpr uint64_t stream_hash(uint64_t h, std::string_view bytes) noexcept {
+  for (const char b : bytes) h = (h ^ static_cast<unsigned char>(b)) * 1099511628211ull;
+  return h;
+}
+
 // Transparent hash so maps keyed by std::string are searched with a
 // std::string_view without building a temporary string.
 struct StringHash {
