@@ -426,6 +426,15 @@ class PinyinData {
   [[nodiscard]] std::vector<std::string> initials_patterns(std::string_view input) const;
 
  private:
+  // Writing the word lexicon into an image: the words to number, one map's
+  // sections, and the word table's sections.
+  struct ImageWords;
+  void collect_image_words(std::vector<std::string_view>& words) const;
+  void write_map_sections(image::ImageWriter& out, image::StringPoolWriter& strings,
+                          const WeighFn& weigh, MapKind map, ImageWords& table) const;
+  void write_word_sections(image::ImageWriter& out, image::StringPoolWriter& strings,
+                           const ImageWords& table) const;
+
   friend class WordList;
 
   // A word with a frequency from a word list; its bytes are those of the

@@ -30,9 +30,8 @@ constexpr unsigned kLargeIndexLoad = 80;
 // ---- Lookups in the image ----
 
 std::optional<uint32_t> ReadingsBase::reading_id(std::string_view reading) const {
-  return reading_hash.find(text::hash_bytes(reading), [&](uint32_t r) {
-    return strings.get(readings.get(r, 0)) == reading;
-  });
+  return reading_hash.find(text::hash_bytes(reading),
+                           [&](uint32_t r) { return strings.get(readings.get(r, 0)) == reading; });
 }
 
 std::optional<uint32_t> ReadingsBase::char_reading_id(char32_t c) const noexcept {
@@ -188,127 +187,19 @@ void PinyinData::write_readings(image::ImageWriter& out, image::StringPoolWriter
   records.clear();
   hashes.clear();
   for (const PolyphonicRecord& p : polyphonic_) {
-    records.insert(records.end(), {strings.add(arena_.view(p.word)),
-                                   strings.add(arena_.view(p.pinyin)),
-                                   strings.add(arena_.view(p.initials))});
+    records.insert(records.end(),
+                   {strings.add(arena_.view(p.word)), strings.add(arena_.view(p.pinyin)),
+                    strings.add(arena_.view(p.initials))});
     hashes.push_back(text::hash_bytes(arena_.view(p.word)));
   }
   out.add_section(sec::kPolyphonic, early, records);
   put_hash_slots(out, sec::kPolyphonicHash, early, hashes);
 }
 
-void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& strings,
-                             const WeighFn& weigh) const {
-  const image::Group late = image::Group::late;
-  const std::span<const WordMap::Entry> maps[2] = {own_entries(MapKind::pinyin),
-                                                   own_entries(MapKind::initials)};
+namespace {
 
-  // The words, sorted by their bytes: every word of either map and every
-  // word with a frequency.
-  std::vector<std::string_view> words;
-  {
-    std::unordered_map<std::string_view, uint32_t> seen;
-    const auto note = [&](std::string_view w) {
-      if (seen.emplace(w, 0).second) words.push_back(w);
-    };
-    for (const auto& m : maps)
-      for (const WordMap::Entry& e : m) note(arena_.view(e.word()));
-    for (const WordRecord& r : words_) note(arena_.view(r.word));
-  }
-  std::vector<uint32_t> order(words.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  detail::sort_ids_by_bytes(order, [&](uint32_t i) { return words[i]; });
-  std::unordered_map<std::string_view, uint32_t> word_number;
-  word_number.reserve(words.size());
-  for (uint32_t i = 0; i < order.size(); ++i) word_number.emplace(words[order[i]], i);
-
-  // Per word: frequency, flags, index record and postings.
-  struct WordInfo {
-    uint32_t freq = 0;
-    uint32_t flags = 0;
-    uint32_t index_entry = 0;
-    uint32_t index_key = 0;
-    std::vector<uint32_t> postings;
-  };
-  std::vector<WordInfo> info(words.size());
-  for (const WordRecord& r : words_) {
-    WordInfo& w = info[word_number.at(arena_.view(r.word))];
-    w.freq = r.freq;
-    w.flags |= WordsBase::kHasFreq;
-  }
-
-  for (int m = 0; m < 2; ++m) {
-    const std::span<const WordMap::Entry> entries = maps[m];
-    std::vector<uint32_t> keys, rows, weights_86, weights_98;
-    std::string hits;
-    std::vector<uint64_t> key_hashes;
-    for (uint32_t i = 0; i < entries.size();) {
-      const WordMap::Entry& head = entries[i];
-      uint32_t end = i + 1;
-      while (end < entries.size() && entries[end].key.pos == head.key.pos &&
-             entries[end].key.len == head.key.len)
-        ++end;
-      uint32_t listed = i;
-      while (listed < end && entries[listed].id < derived_from_) ++listed;
-      const std::string_view key = arena_.view(head.key);
-      const uint32_t key_offset = strings.add(key);
-      keys.insert(keys.end(), {key_offset, i, listed - i, end - i});
-      key_hashes.push_back(text::hash_bytes(key));
-      for (uint32_t e = i; e < end; ++e) {
-        const std::string_view word = arena_.view(entries[e].word());
-        const std::string_view code = arena_.view(entries[e].code());
-        const uint32_t number = word_number.at(word);
-        WordInfo& w = info[number];
-        rows.insert(rows.end(), {number, strings.add(code)});
-        w.postings.push_back((static_cast<uint32_t>(m) << 31) | e);
-        if (m == 0) {
-          // The word index keeps the first entry of a word in key order.
-          if ((w.flags & WordsBase::kHasIndex) == 0) {
-            w.flags |= WordsBase::kHasIndex;
-            w.index_entry = e;
-            w.index_key = key_offset;
-          }
-          if (e >= listed) w.flags |= WordsBase::kDerived;
-        }
-        const EntryWeight weight = weigh(word, code);
-        weights_86.push_back(weight.w86);
-        weights_98.push_back(weight.w98);
-        hits.push_back(static_cast<char>((weight.hit86 ? 1 : 0) | (weight.hit98 ? 2 : 0)));
-      }
-      i = end;
-    }
-    std::string weights;
-    for (const uint32_t w : weights_86) image::put_u32(weights, w);
-    for (const uint32_t w : weights_98) image::put_u32(weights, w);
-    weights += hits;
-    const uint32_t ids[2][4] = {
-        {sec::kPinyinKeys, sec::kPinyinKeyHash, sec::kPinyinEntries, sec::kPinyinWeights},
-        {sec::kInitialsKeys, sec::kInitialsKeyHash, sec::kInitialsEntries,
-         sec::kInitialsWeights}};
-    out.add_section(ids[m][0], late, keys);
-    put_hash_slots(out, ids[m][1], late, key_hashes, kLargeIndexLoad);
-    out.add_section(ids[m][2], late, rows);
-    out.add_section(ids[m][3], late, weights);
-  }
-
-  std::vector<uint32_t> records, postings;
-  std::vector<uint64_t> hashes, derived_hashes;
-  std::vector<uint32_t> derived_ids;
-  uint32_t indexed = 0;
-  for (uint32_t i = 0; i < order.size(); ++i) {
-    const std::string_view word = words[order[i]];
-    const WordInfo& w = info[i];
-    records.insert(records.end(), {strings.add(word), w.freq, w.flags, w.index_entry, w.index_key,
-                                   static_cast<uint32_t>(postings.size())});
-    postings.insert(postings.end(), w.postings.begin(), w.postings.end());
-    hashes.push_back(text::hash_bytes(word));
-    if ((w.flags & WordsBase::kHasIndex) != 0) ++indexed;
-    if ((w.flags & WordsBase::kDerived) != 0) derived_ids.push_back(i);
-  }
-  out.add_section(sec::kWords, late, records);
-  put_hash_slots(out, sec::kWordHash, late, hashes, kLargeIndexLoad);
-  out.add_section(sec::kPostings, late, postings);
-  // About 16 bits a word: one absent word in 16 passes the filter.
+// About 16 bits a word, one per hash: one absent word in 16 passes.
+std::vector<uint32_t> word_filter(const std::vector<uint64_t>& hashes) {
   uint32_t k = 5;
   while ((uint64_t{1} << k) < uint64_t{16} * hashes.size()) ++k;
   std::vector<uint32_t> filter((size_t{1} << k) / 32, 0);
@@ -316,8 +207,13 @@ void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& s
     const uint64_t bit = h >> (64 - k);
     filter[bit / 32] |= uint32_t{1} << (bit % 32);
   }
-  out.add_section(sec::kWordFilter, late, filter);
-  // Slots of the derived words' index hold their word numbers.
+  return filter;
+}
+
+// Open-addressing slots (low hash bits, word number + 1) of the derived
+// words, at most half full.
+std::vector<uint32_t> derived_word_slots(const std::vector<uint64_t>& hashes,
+                                         const std::vector<uint32_t>& derived_ids) {
   size_t slots = 16;
   while (slots < derived_ids.size() * 2) slots *= 2;
   std::vector<uint32_t> derived(slots * 2, 0);
@@ -328,7 +224,144 @@ void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& s
     derived[2 * i] = h;
     derived[2 * i + 1] = id + 1;
   }
-  out.add_section(sec::kDerivedWordHash, late, derived);
+  return derived;
+}
+
+}  // namespace
+
+// The words of an image being written, numbered in byte order.
+struct PinyinData::ImageWords {
+  // Per word: frequency, flags, index record and postings.
+  struct WordInfo {
+    uint32_t freq = 0;
+    uint32_t flags = 0;
+    uint32_t index_entry = 0;
+    uint32_t index_key = 0;
+    std::vector<uint32_t> postings;
+  };
+
+  std::vector<std::string_view> words;  // in the order they were met
+  std::vector<uint32_t> order;          // word numbers to places in `words`
+  std::unordered_map<std::string_view, uint32_t> number;
+  std::vector<WordInfo> info;  // by word number
+
+  // Numbers the words met, sorted by their bytes.
+  void number_words() {
+    order.resize(words.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    detail::sort_ids_by_bytes(order, [&](uint32_t i) { return words[i]; });
+    number.reserve(words.size());
+    for (uint32_t i = 0; i < order.size(); ++i) number.emplace(words[order[i]], i);
+    info.resize(words.size());
+  }
+  [[nodiscard]] WordInfo& of(std::string_view word) { return info[number.at(word)]; }
+};
+
+void PinyinData::write_words(image::ImageWriter& out, image::StringPoolWriter& strings,
+                             const WeighFn& weigh) const {
+  ImageWords table;
+  collect_image_words(table.words);
+  table.number_words();
+  for (const WordRecord& r : words_) {
+    ImageWords::WordInfo& w = table.of(arena_.view(r.word));
+    w.freq = r.freq;
+    w.flags |= WordsBase::kHasFreq;
+  }
+  write_map_sections(out, strings, weigh, MapKind::pinyin, table);
+  write_map_sections(out, strings, weigh, MapKind::initials, table);
+  write_word_sections(out, strings, table);
+}
+
+void PinyinData::collect_image_words(std::vector<std::string_view>& words) const {
+  // Every word of either map and every word with a frequency, once each.
+  std::unordered_map<std::string_view, uint32_t> seen;
+  const auto note = [&](std::string_view w) {
+    if (seen.emplace(w, 0).second) words.push_back(w);
+  };
+  for (const MapKind map : {MapKind::pinyin, MapKind::initials})
+    for (const WordMap::Entry& e : own_entries(map)) note(arena_.view(e.word()));
+  for (const WordRecord& r : words_) note(arena_.view(r.word));
+}
+
+void PinyinData::write_map_sections(image::ImageWriter& out, image::StringPoolWriter& strings,
+                                    const WeighFn& weigh, MapKind map, ImageWords& table) const {
+  const std::span<const WordMap::Entry> entries = own_entries(map);
+  const uint32_t m = map == MapKind::pinyin ? 0 : 1;
+  std::vector<uint32_t> keys, rows, weights_86, weights_98;
+  std::string hits;
+  std::vector<uint64_t> key_hashes;
+  for (uint32_t i = 0; i < entries.size();) {
+    // One key's run: its listed entries, then its derived ones.
+    const WordMap::Entry& head = entries[i];
+    uint32_t end = i + 1;
+    while (end < entries.size() && entries[end].key.pos == head.key.pos &&
+           entries[end].key.len == head.key.len)
+      ++end;
+    uint32_t listed = i;
+    while (listed < end && entries[listed].id < derived_from_) ++listed;
+    const std::string_view key = arena_.view(head.key);
+    const uint32_t key_offset = strings.add(key);
+    keys.insert(keys.end(), {key_offset, i, listed - i, end - i});
+    key_hashes.push_back(text::hash_bytes(key));
+    for (uint32_t e = i; e < end; ++e) {
+      const std::string_view word = arena_.view(entries[e].word());
+      const std::string_view code = arena_.view(entries[e].code());
+      const uint32_t number = table.number.at(word);
+      ImageWords::WordInfo& w = table.info[number];
+      rows.insert(rows.end(), {number, strings.add(code)});
+      w.postings.push_back((m << 31) | e);
+      if (map == MapKind::pinyin) {
+        // The word index keeps the first entry of a word in key order.
+        if ((w.flags & WordsBase::kHasIndex) == 0) {
+          w.flags |= WordsBase::kHasIndex;
+          w.index_entry = e;
+          w.index_key = key_offset;
+        }
+        if (e >= listed) w.flags |= WordsBase::kDerived;
+      }
+      const EntryWeight weight = weigh(word, code);
+      weights_86.push_back(weight.w86);
+      weights_98.push_back(weight.w98);
+      hits.push_back(static_cast<char>((weight.hit86 ? 1 : 0) | (weight.hit98 ? 2 : 0)));
+    }
+    i = end;
+  }
+  std::string weights;
+  for (const uint32_t w : weights_86) image::put_u32(weights, w);
+  for (const uint32_t w : weights_98) image::put_u32(weights, w);
+  weights += hits;
+  const image::Group late = image::Group::late;
+  const uint32_t ids[2][4] = {
+      {sec::kPinyinKeys, sec::kPinyinKeyHash, sec::kPinyinEntries, sec::kPinyinWeights},
+      {sec::kInitialsKeys, sec::kInitialsKeyHash, sec::kInitialsEntries, sec::kInitialsWeights}};
+  out.add_section(ids[m][0], late, keys);
+  put_hash_slots(out, ids[m][1], late, key_hashes, kLargeIndexLoad);
+  out.add_section(ids[m][2], late, rows);
+  out.add_section(ids[m][3], late, weights);
+}
+
+void PinyinData::write_word_sections(image::ImageWriter& out, image::StringPoolWriter& strings,
+                                     const ImageWords& table) const {
+  const image::Group late = image::Group::late;
+  std::vector<uint32_t> records, postings;
+  std::vector<uint64_t> hashes;
+  std::vector<uint32_t> derived_ids;
+  uint32_t indexed = 0;
+  for (uint32_t i = 0; i < table.order.size(); ++i) {
+    const std::string_view word = table.words[table.order[i]];
+    const ImageWords::WordInfo& w = table.info[i];
+    records.insert(records.end(), {strings.add(word), w.freq, w.flags, w.index_entry, w.index_key,
+                                   static_cast<uint32_t>(postings.size())});
+    postings.insert(postings.end(), w.postings.begin(), w.postings.end());
+    hashes.push_back(text::hash_bytes(word));
+    if ((w.flags & WordsBase::kHasIndex) != 0) ++indexed;
+    if ((w.flags & WordsBase::kDerived) != 0) derived_ids.push_back(i);
+  }
+  out.add_section(sec::kWords, late, records);
+  put_hash_slots(out, sec::kWordHash, late, hashes, kLargeIndexLoad);
+  out.add_section(sec::kPostings, late, postings);
+  out.add_section(sec::kWordFilter, late, word_filter(hashes));
+  out.add_section(sec::kDerivedWordHash, late, derived_word_slots(hashes, derived_ids));
   const std::vector<uint32_t> counts{indexed, static_cast<uint32_t>(derived_ids.size())};
   out.add_section(sec::kWordCounts, late, counts);
 }
