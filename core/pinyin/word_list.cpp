@@ -1,5 +1,5 @@
 // Word-map lookups: the entries of an image and those filed since, walked as
-// one list (see WordList in pinyin_data.h).
+// one list (see word_list.h).
 //
 // A key's entries, in order: the image's word-list entries, the own entries
 // of the word lists read since (ids below derived_from_), the derived words

@@ -8,10 +8,11 @@
 // the entries key by key in one pass (the settled entries of a key, then its
 // queued ones in arrival order). Entries are never compared by bytes; a key
 // is compared only when it is new.
+#include "pinyin/word_map.h"
+
 #include <algorithm>
 
 #include "pinyin/byte_sort.h"
-#include "pinyin/pinyin_data.h"
 
 namespace wubi_pinyin::pinyin {
 
@@ -188,49 +189,60 @@ bool WordMap::files(const text::StringArena& arena, std::string_view key,
 
 void WordMap::settle(const text::StringArena& arena) const {
   if (pending_.empty()) return;
-  if (!indexed_) {
-    // A few additions (a user phrase): insert each after the last entry of
-    // its key.
-    const KeyLess less{&arena};
-    reserve_for(sorted_, pending_.size());
-    for (const Entry& e : pending_) {
-      const auto at = std::upper_bound(sorted_.begin(), sorted_.end(), e, less);
-      sorted_.insert(at, e);
-    }
-    release(pending_);
-    return;
-  }
+  if (indexed_)
+    settle_by_key_numbers(arena);
+  else
+    settle_one_by_one(arena);
+  release(pending_);
+}
 
+void WordMap::settle_one_by_one(const text::StringArena& arena) const {
+  // A few additions (a user phrase): insert each after the last entry of
+  // its key.
+  const KeyLess less{&arena};
+  reserve_for(sorted_, pending_.size());
+  for (const Entry& e : pending_) {
+    const auto at = std::upper_bound(sorted_.begin(), sorted_.end(), e, less);
+    sorted_.insert(at, e);
+  }
+}
+
+WordMap::QueuedByKey WordMap::queued_by_key() const {
+  // Counting sort of the queue by key number, arrival order kept.
   const auto key_count = static_cast<uint32_t>(keys_.size());
+  QueuedByKey q;
+  q.start.assign(size_t{key_count} + 1, 0);
+  for (const uint32_t id : pending_key_) ++q.start[id + 1];
+  for (uint32_t k = 0; k < key_count; ++k) q.start[k + 1] += q.start[k];
+  q.queued.resize(pending_.size());
+  for (uint32_t i = 0; i < pending_.size(); ++i) q.queued[q.start[pending_key_[i]]++] = i;
+  release(pending_key_);
+  return q;
+}
+
+void WordMap::settle_by_key_numbers(const text::StringArena& arena) const {
   const auto settled = static_cast<uint32_t>(order_.size());
   const auto key_text = [&](uint32_t id) { return arena.view(keys_[id].key); };
 
   // The keys new since the last settle are the numbers from `settled` on.
-  std::vector<uint32_t> fresh(key_count - settled);
+  std::vector<uint32_t> fresh(keys_.size() - settled);
   for (uint32_t i = 0; i < fresh.size(); ++i) fresh[i] = settled + i;
   detail::sort_ids_by_bytes(fresh, key_text);
-
-  // Queued entries grouped by key number, arrival order kept: after this,
-  // those of key k are queued[start[k - 1] .. start[k]) (from 0 for k = 0).
-  std::vector<uint32_t> start(size_t{key_count} + 1, 0);
-  for (const uint32_t id : pending_key_) ++start[id + 1];
-  for (uint32_t k = 0; k < key_count; ++k) start[k + 1] += start[k];
-  std::vector<uint32_t> queued(pending_.size());
-  for (uint32_t i = 0; i < pending_.size(); ++i) queued[start[pending_key_[i]]++] = i;
-  release(pending_key_);
+  const QueuedByKey q = queued_by_key();
 
   std::vector<Entry> out;
   out.reserve(sorted_.size() + pending_.size());
   std::vector<uint32_t> order;
-  order.reserve(key_count);
+  order.reserve(keys_.size());
+  // Lays out one key's entries: its settled ones, then its queued ones.
   const auto emit = [&](uint32_t id, bool has_settled) {
     const auto first = static_cast<uint32_t>(out.size());
     if (has_settled) {
       const KeyRecord& g = keys_[id];
       out.insert(out.end(), sorted_.begin() + g.first, sorted_.begin() + g.first + g.size);
     }
-    for (uint32_t q = id == 0 ? 0 : start[id - 1]; q < start[id]; ++q)
-      out.push_back(pending_[queued[q]]);
+    for (uint32_t i = id == 0 ? 0 : q.start[id - 1]; i < q.start[id]; ++i)
+      out.push_back(pending_[q.queued[i]]);
     keys_[id].first = first;
     keys_[id].size = static_cast<uint32_t>(out.size()) - first;
     order.push_back(id);
@@ -241,14 +253,13 @@ void WordMap::settle(const text::StringArena& arena) const {
   size_t i = 0;
   for (const uint32_t id : fresh) {
     const std::string_view key = key_text(id);
-    size_t stop;
+    size_t stop = i;
     if (bisect) {
       stop = static_cast<size_t>(
           std::lower_bound(order_.begin() + static_cast<std::ptrdiff_t>(i), order_.end(), key,
                            [&](uint32_t a, std::string_view k) { return key_text(a) < k; }) -
           order_.begin());
     } else {
-      stop = i;
       while (stop < order_.size() && key_text(order_[stop]) < key) ++stop;
     }
     for (; i < stop; ++i) emit(order_[i], true);
@@ -258,7 +269,6 @@ void WordMap::settle(const text::StringArena& arena) const {
 
   sorted_ = std::move(out);
   order_ = std::move(order);
-  release(pending_);
   pending_pairs_.release();
 }
 
