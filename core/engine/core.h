@@ -177,6 +177,13 @@ class Core {
   friend class PinyinListBuilder;
   friend class SentenceSearch;
   Core() = default;
+  // The construction steps before the word data: the Wubi tables with the
+  // user's words, the readings and favourites, the emoji, the learned
+  // counts and their writer. `img` is the image when it stands for the
+  // early files, else null (the text files serve).
+  void load_wubi_tables(const image::Image* img, std::string_view user_dict_tail);
+  void load_readings_and_emoji(const image::Image* img, const std::string& aihao_py);
+  void start_learned_counts();
   // The word data step run on the record itself (synchronous variant).
   void build_word_data_here();
   // Hands the learned counts to the writer of "user.freq".

@@ -34,58 +34,20 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   if (background) img = open_image(c.data_dir);
   std::optional<UserTails> tails;
   if (img) tails = image_fits(*img, image::Group::early, c.data_dir);
-  const bool from_image = tails.has_value();
+  const image::Image* early = tails ? &*img : nullptr;
 
-  if (from_image) {
-    namespace sec = image::section;
-    const std::string_view strings = img->section(sec::kEarlyStrings);
-    c.wubi86 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi86Entries),
-                                           img->section(sec::kWubi86FullCodes));
-    c.wubi98 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi98Entries),
-                                           img->section(sec::kWubi98FullCodes));
-    // The image holds "user.dict" as it was; the lines added since follow.
-    c.wubi86.load_text(tails->user_dict);
-    c.wubi98.load_text(tails->user_dict);
-  } else {
-    c.wubi86.load(c.data_dir + "/wubi86.dict");
-    c.wubi98.load(c.data_dir + "/wubi98.dict");
-    c.wubi86.load(c.user_dict_path);
-    c.wubi98.load(c.user_dict_path);
-  }
-
+  c.load_wubi_tables(early, tails ? tails->user_dict : std::string_view{});
   const std::string aihao_py = c.data_dir + "/aihao_py.dict";
   const std::string aihao_wb = c.data_dir + "/aihao_wb.dict";
   write_template_if_missing(aihao_py, kPinyinFavouriteTemplate);
   write_template_if_missing(aihao_wb, kWubiFavouriteTemplate);
-
   parse_aihao_wb(aihao_wb, c.wubi86, c.favourite_words);
   parse_aihao_wb(aihao_wb, c.wubi98, c.favourite_words);
-
-  if (from_image) {
-    c.pinyin = pinyin::PinyinData::from_image(*img);
-  } else {
-    c.pinyin.load(c.data_dir + "/hanzi_pinyin.dict");
-    c.pinyin.load_polyphonic(c.data_dir + "/polyphonic.dict");
-  }
-
-  read_pinyin_favourites(aihao_py, c.favourite_words);
-
-  if (from_image)
-    c.emoji = emoji::EmojiMap::from_image(*img);
-  else
-    c.emoji.load(c.data_dir + "/emoji.dict");
-  {
-    // The writer of the file reads its own store from the same bytes.
-    std::string loaded;
-    if (text::read_whole_file(c.user_freq_path, loaded))
-      c.freq.load_bytes(loaded);
-    else
-      loaded.clear();
-    c.freq_writer = std::make_unique<freq::FreqWriter>(c.user_freq_path, std::move(loaded));
-  }
+  c.load_readings_and_emoji(early, aihao_py);
+  c.start_learned_counts();
 
   if (background) {
-    c.pinyin_rx = spawn_pinyin_build(c.data_dir, std::move(img), from_image);
+    c.pinyin_rx = spawn_pinyin_build(c.data_dir, std::move(img), early != nullptr);
     // No thread could be started: build the word data here instead.
     if (!c.pinyin_rx) c.build_word_data_here();
   } else {
@@ -94,15 +56,52 @@ std::unique_ptr<Core> Core::new_impl(std::string_view dir, bool background) {
   return core;
 }
 
+void Core::load_wubi_tables(const image::Image* img, std::string_view user_dict_tail) {
+  if (img) {
+    namespace sec = image::section;
+    const std::string_view strings = img->section(sec::kEarlyStrings);
+    wubi86 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi86Entries),
+                                         img->section(sec::kWubi86FullCodes));
+    wubi98 = wubi::WubiTable::from_image(img->bytes(), strings, img->section(sec::kWubi98Entries),
+                                         img->section(sec::kWubi98FullCodes));
+    // The image holds "user.dict" as it was; the lines added since follow.
+    wubi86.load_text(user_dict_tail);
+    wubi98.load_text(user_dict_tail);
+    return;
+  }
+  wubi86.load(data_dir + "/wubi86.dict");
+  wubi98.load(data_dir + "/wubi98.dict");
+  wubi86.load(user_dict_path);
+  wubi98.load(user_dict_path);
+}
+
+void Core::load_readings_and_emoji(const image::Image* img, const std::string& aihao_py) {
+  if (img) {
+    pinyin = pinyin::PinyinData::from_image(*img);
+  } else {
+    pinyin.load(data_dir + "/hanzi_pinyin.dict");
+    pinyin.load_polyphonic(data_dir + "/polyphonic.dict");
+  }
+  read_pinyin_favourites(aihao_py, favourite_words);
+  if (img)
+    emoji = emoji::EmojiMap::from_image(*img);
+  else
+    emoji.load(data_dir + "/emoji.dict");
+}
+
+void Core::start_learned_counts() {
+  // The writer of the file reads its own store from the same bytes.
+  std::string loaded;
+  if (text::read_whole_file(user_freq_path, loaded))
+    freq.load_bytes(loaded);
+  else
+    loaded.clear();
+  freq_writer = std::make_unique<freq::FreqWriter>(user_freq_path, std::move(loaded));
+}
+
 void Core::build_word_data_here() {
-  pinyin.load_words(data_dir + "/pinyin_word.dict");
-  pinyin.load_words(user_py_path);
-  pinyin.load_words(data_dir + "/aihao_py.dict");
-  derive_pinyin(pinyin, {&wubi86, &wubi98});
-  word_index = build_word_index(pinyin);
-  char_freq_table = CharFreqs(load_char_freq(data_dir + "/char_freq.dict"));
-  bigram = Bigrams(load_bigram(data_dir + "/bigram.dict"));
-  word_weights.reset(pinyin);
+  // The same build the background thread runs, from the text files.
+  install_pinyin_package(build_pinyin_package(data_dir, std::nullopt));
 }
 
 Core::~Core() {

@@ -2,71 +2,28 @@
 
 namespace wubi_pinyin::engine {
 
+namespace {
+
+struct FullWidth {
+  char ascii;
+  std::string_view full;
+};
+
+// The quotes are the opening ones; the engine alternates them itself.
+constexpr FullWidth kFullWidth[] = {
+    {'!', "！"}, {'"', "“"},  {'#', "＃"}, {'$', "＄"}, {'%', "％"},  {'&', "＆"},
+    {'\'', "‘"}, {'(', "（"}, {')', "）"}, {'*', "＊"}, {'+', "＋"},  {',', "，"},
+    {'-', "－"}, {'.', "。"}, {'/', "／"}, {':', "："}, {'<', "＜"},  {'=', "＝"},
+    {'>', "＞"}, {'?', "？"}, {'@', "＠"}, {'[', "［"}, {'\\', "、"}, {']', "］"},
+    {'^', "＾"}, {'_', "＿"}, {'{', "｛"}, {'|', "｜"}, {'}', "｝"},  {'~', "～"},
+};
+
+}  // namespace
+
 std::optional<std::string_view> fullwidth_punct(char c) noexcept {
-  switch (c) {
-    case '!':
-      return "！";
-    case '"':
-      return "“";
-    case '#':
-      return "＃";
-    case '$':
-      return "＄";
-    case '%':
-      return "％";
-    case '&':
-      return "＆";
-    case '\'':
-      return "‘";
-    case '(':
-      return "（";
-    case ')':
-      return "）";
-    case '*':
-      return "＊";
-    case '+':
-      return "＋";
-    case ',':
-      return "，";
-    case '-':
-      return "－";
-    case '.':
-      return "。";
-    case '/':
-      return "／";
-    case ':':
-      return "：";
-    case '<':
-      return "＜";
-    case '=':
-      return "＝";
-    case '>':
-      return "＞";
-    case '?':
-      return "？";
-    case '@':
-      return "＠";
-    case '[':
-      return "［";
-    case '\\':
-      return "、";
-    case ']':
-      return "］";
-    case '^':
-      return "＾";
-    case '_':
-      return "＿";
-    case '{':
-      return "｛";
-    case '|':
-      return "｜";
-    case '}':
-      return "｝";
-    case '~':
-      return "～";
-    default:
-      return std::nullopt;
-  }
+  for (const FullWidth& f : kFullWidth)
+    if (f.ascii == c) return f.full;
+  return std::nullopt;
 }
 
 }  // namespace wubi_pinyin::engine

@@ -2,7 +2,8 @@
 
 Prints one JSON object a line on standard output: {"window": XID} once the
 window is mapped, then {"text": ...} each time the entry's text changes.
-Reads commands on standard input: "clear" empties the entry, "quit" ends.
+Reads commands on standard input: "clear" empties the entry, "refocus" takes
+the keyboard focus from the entry and gives it back, "quit" ends.
 Run with GTK_IM_MODULE=fcitx so that keys reach Fcitx5 through its GTK module.
 """
 import json
@@ -37,6 +38,9 @@ def main():
             return False
         if line.strip() == "clear":
             entry.set_text("")
+        elif line.strip() == "refocus":
+            window.set_focus(None)
+            entry.grab_focus()
         return True
 
     GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.IO_IN | GLib.IO_HUP,

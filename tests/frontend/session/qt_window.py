@@ -2,8 +2,8 @@
 
 Prints one JSON object a line on standard output: {"window": XID} once the
 window is shown, then {"text": ...} each time the line edit's text changes.
-Reads commands on standard input: "clear" empties the line edit, "quit"
-ends. Run with QT_IM_MODULE=fcitx so that keys reach Fcitx5 through its Qt
+Reads commands on standard input: "clear" empties the line edit, "refocus"
+takes the keyboard focus from it and gives it back, "quit" ends. Run with QT_IM_MODULE=fcitx so that keys reach Fcitx5 through its Qt
 input context plugin.
 """
 import json
@@ -44,6 +44,10 @@ def main():
             app.quit()
         elif line.strip() == "clear":
             window.clear()
+        elif line.strip() == "refocus":
+            window.clearFocus()
+            window.activateWindow()
+            window.setFocus()
 
     notifier = QSocketNotifier(sys.stdin.fileno(), QSocketNotifier.Read)
     notifier.activated.connect(on_command)

@@ -39,6 +39,8 @@ HERE = Path(__file__).resolve().parent
 RUN_LIMIT_SECONDS = 240
 # One condition; generous for a loaded two-core machine.
 WAIT_SECONDS = 20
+# A window without a focused input context gets the focus again this often.
+REFOCUS_SECONDS = 3
 TOOLS = ["Xvfb", "xdotool", "dbus-daemon", "fcitx5", "import", "setpriv"]
 FCITX_ADDONS = "keyboard,dbus,dbusfrontend,xcb,classicui,notificationitem,quvo"
 QUVO_CONFIG_URI = "fcitx://config/inputmethod/quvo"
@@ -413,10 +415,23 @@ class Session:
         xdotool("windowfocus", "--sync", str(window))
         # Quvo is active in the window once Fcitx5 has a focused input
         # context, created by the window's input method module, for which
-        # Quvo is the current input method.
-        wait_for(f"a focused input context of the {kind} window with Quvo", lambda: (
-            app.poll(), "focus:1" in self.bus.controller("DebugInfo", reply="(s)")[0]
-            and self.bus.controller("CurrentInputMethod", reply="(s)")[0] == "quvo")[1])
+        # Quvo is the current input method. On a loaded machine the module
+        # may connect to Fcitx5 only after the window took the focus and
+        # miss it: the focus is then given again, every few seconds.
+        last_focus = [time.monotonic()]
+
+        def focused():
+            app.poll()
+            if ("focus:1" in self.bus.controller("DebugInfo", reply="(s)")[0]
+                    and self.bus.controller("CurrentInputMethod", reply="(s)")[0] == "quvo"):
+                return True
+            if time.monotonic() - last_focus[0] > REFOCUS_SECONDS:
+                last_focus[0] = time.monotonic()
+                xdotool("windowfocus", "--sync", str(window))
+                app.command("refocus")
+            return False
+
+        wait_for(f"a focused input context of the {kind} window with Quvo", focused)
         return app
 
     def type(self, app, text, expected):
