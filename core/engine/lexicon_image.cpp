@@ -130,49 +130,40 @@ pinyin::PinyinData::EntryWeight weigh(const wubi::WubiTable& t86, const wubi::Wu
 
 }  // namespace
 
-std::optional<std::string> compile_image(const std::string& dir) {
-  std::vector<image::FileDigest> before;
-  for (uint32_t f = 0; f < std::size(kBaseDictionaries); ++f)
-    before.push_back(digest_file(path_of(dir, f)));
+namespace {
 
-  image::ImageWriter out;
-  image::StringPoolWriter early, late;
-
-  // The growing user files as they are now, whole lines only.
-  const std::string user_dict_now = read_user_file(path_of(dir, kUserDict));
-  const std::string user_py_now = read_user_file(path_of(dir, kUserPy));
-  const std::string_view user_dict = whole_lines(user_dict_now);
-  const std::string_view user_py = whole_lines(user_py_now);
-
-  wubi::WubiTable t86, t98;
-  t86.load(path_of(dir, kWubi86));
-  t86.load_text(user_dict);
-  t98.load(path_of(dir, kWubi98));
-  t98.load_text(user_dict);
-  {
+// The early group: both Wubi tables with the user's words, the readings
+// and the emoji. Leaves the readings loaded in `data`.
+void write_early_sections(const std::string& dir, std::string_view user_dict,
+                          image::ImageWriter& out, image::StringPoolWriter& early,
+                          wubi::WubiTable& t86, wubi::WubiTable& t98, pinyin::PinyinData& data) {
+  const auto write_table = [&](wubi::WubiTable& t, uint32_t file, uint32_t entries_id,
+                               uint32_t full_codes_id) {
+    t.load(path_of(dir, file));
+    t.load_text(user_dict);
     std::string entries, full_codes;
-    t86.write_image(early, entries, full_codes);
-    out.add_section(sec::kWubi86Entries, image::Group::early, entries);
-    out.add_section(sec::kWubi86FullCodes, image::Group::early, full_codes);
-    entries.clear();
-    full_codes.clear();
-    t98.write_image(early, entries, full_codes);
-    out.add_section(sec::kWubi98Entries, image::Group::early, entries);
-    out.add_section(sec::kWubi98FullCodes, image::Group::early, full_codes);
-  }
+    t.write_image(early, entries, full_codes);
+    out.add_section(entries_id, image::Group::early, entries);
+    out.add_section(full_codes_id, image::Group::early, full_codes);
+  };
+  write_table(t86, kWubi86, sec::kWubi86Entries, sec::kWubi86FullCodes);
+  write_table(t98, kWubi98, sec::kWubi98Entries, sec::kWubi98FullCodes);
 
-  pinyin::PinyinData data;
   data.load(path_of(dir, kReadings));
   data.load_polyphonic(path_of(dir, kPolyphonic));
   data.write_readings(out, early);
-  {
-    emoji::EmojiMap emoji;
-    emoji.load(path_of(dir, kEmoji));
-    emoji.write_image(out, early);
-  }
+  emoji::EmojiMap emoji;
+  emoji.load(path_of(dir, kEmoji));
+  emoji.write_image(out, early);
+}
 
-  // The word lexicon as the background build makes it: the word lists, then
-  // the words of both Wubi tables and the user's in one merged table.
+// The late group: the word lexicon as the background build makes it (the
+// word lists, then the words of both Wubi tables and the user's in one
+// merged table), its weights, the character frequencies and the pairs.
+void write_late_sections(const std::string& dir, std::string_view user_dict,
+                         std::string_view user_py, image::ImageWriter& out,
+                         image::StringPoolWriter& late, const wubi::WubiTable& t86,
+                         const wubi::WubiTable& t98, pinyin::PinyinData& data) {
   data.load_words(path_of(dir, kWords));
   data.load_words_text(user_py);
   {
@@ -187,9 +178,31 @@ std::optional<std::string> compile_image(const std::string& dir) {
   });
   CharFreqs(load_char_freq(path_of(dir, kCharFreq))).write_image(out);
   Bigrams(load_bigram(path_of(dir, kBigram))).write_image(out);
+}
 
+}  // namespace
+
+std::optional<std::string> compile_image(const std::string& dir) {
+  std::vector<image::FileDigest> before;
+  for (uint32_t f = 0; f < std::size(kBaseDictionaries); ++f)
+    before.push_back(digest_file(path_of(dir, f)));
+
+  // The growing user files as they are now, whole lines only.
+  const std::string user_dict_now = read_user_file(path_of(dir, kUserDict));
+  const std::string user_py_now = read_user_file(path_of(dir, kUserPy));
+  const std::string_view user_dict = whole_lines(user_dict_now);
+  const std::string_view user_py = whole_lines(user_py_now);
+
+  image::ImageWriter out;
+  image::StringPoolWriter early, late;
+  wubi::WubiTable t86, t98;
+  pinyin::PinyinData data;
+  write_early_sections(dir, user_dict, out, early, t86, t98, data);
+  write_late_sections(dir, user_dict, user_py, out, late, t86, t98, data);
   out.add_section(sec::kEarlyStrings, image::Group::early, early.bytes());
   out.add_section(sec::kLateStrings, image::Group::late, late.bytes());
+
+  // A base file that changed while it was read makes the image worthless.
   for (uint32_t f = 0; f < std::size(kBaseDictionaries); ++f) {
     if (digest_file(path_of(dir, f)) != before[f]) return std::nullopt;
     out.set_digest(f, before[f]);

@@ -60,6 +60,64 @@ bool base_first_in_key(const pinyin::PinyinData& data, uint32_t base_entry,
   return b.strings.get(b.maps[0].code_of(base_entry)) <= data.text_of(own.code());
 }
 
+// The words whose image pairs were all or partly removed, sorted, once each.
+std::vector<std::string_view> lost_words(const pinyin::PinyinData& data) {
+  const pinyin::WordsBase& base = data.base_words();
+  std::vector<std::string_view> lost;
+  for (const uint32_t e : data.removed(MapKind::pinyin))
+    lost.push_back(base.word_text(base.maps[0].word_of(e)));
+  std::sort(lost.begin(), lost.end());
+  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+  return lost;
+}
+
+// The records of the index for the words of a PinyinData: its own first
+// pairs, and over an image the records that change the image's.
+struct IndexRecords {
+  const pinyin::PinyinData& data;
+  std::span<const pinyin::WordMap::Entry> own;
+  const pinyin::WordsBase& base;
+
+  [[nodiscard]] WordIndexEntry own_record(uint32_t i) const {
+    const pinyin::WordMap::Entry& e = own[i];
+    return {data.text_of(e.word()), data.text_of(e.key), data.text_of(e.code()), {e.id, false}};
+  }
+  [[nodiscard]] WordIndexEntry base_record(uint32_t w, uint32_t e) const {
+    return {base.word_text(w),
+            data.base_key_of(MapKind::pinyin, e),
+            base.strings.get(base.maps[0].code_of(e)),
+            {e, true}};
+  }
+
+  // A record to add on top of the image's for a word whose first pair may
+  // have changed (it has own pairs from `own_first` on, or lost image
+  // pairs): nothing when the image's record still holds. `new_word` tells
+  // whether the image had no record of the word.
+  struct Change {
+    WordIndexEntry entry;
+    bool new_word;
+  };
+  [[nodiscard]] std::optional<Change> change(std::string_view word,
+                                             const pinyin::WordMap::Entry* own_first) const {
+    const std::optional<uint32_t> w = base.word_id(word);
+    const bool base_indexed = w && (base.flags(*w) & pinyin::WordsBase::kHasIndex) != 0;
+    const std::optional<uint32_t> b = w ? data.first_base_entry(MapKind::pinyin, *w) : std::nullopt;
+    bool take_base = b.has_value();
+    if (b && own_first) {
+      // Both have pairs: the earlier key wins, then the order within a key.
+      const std::string_view base_key = data.base_key_of(MapKind::pinyin, *b);
+      const std::string_view own_key = data.text_of(own_first->key);
+      take_base =
+          base_key != own_key ? base_key < own_key : base_first_in_key(data, *b, *own_first);
+    }
+    if (!take_base && !own_first) return std::nullopt;  // no pair left (not expected)
+    if (take_base && base_indexed && *b == base.words.get(*w, 3)) return std::nullopt;
+    return Change{
+        take_base ? base_record(*w, *b) : own_record(static_cast<uint32_t>(own_first - own.data())),
+        !base_indexed};
+  }
+};
+
 }  // namespace
 
 WordIndex build_word_index(const pinyin::PinyinData& data) {
@@ -67,51 +125,23 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
   const std::span<const pinyin::WordMap::Entry> own = data.own_entries(MapKind::pinyin);
   const pinyin::WordsBase& base = data.base_words();
   index.base_ = base;
-
-  const auto own_record = [&](uint32_t i) {
-    const pinyin::WordMap::Entry& e = own[i];
-    return WordIndexEntry{
-        data.text_of(e.word()), data.text_of(e.key), data.text_of(e.code()), {e.id, false}};
-  };
-  const auto base_entry_record = [&](uint32_t w, uint32_t e) {
-    return WordIndexEntry{base.word_text(w),
-                          data.base_key_of(MapKind::pinyin, e),
-                          base.strings.get(base.maps[0].code_of(e)),
-                          {e, true}};
-  };
-
+  const IndexRecords records{data, own, base};
   const std::vector<uint32_t> firsts = first_own_pairs(data, own);
   if (base.empty()) {
-    for (const uint32_t i : firsts) index.own_.push_back(own_record(i));
+    for (const uint32_t i : firsts) index.own_.push_back(records.own_record(i));
     index.size_ = index.own_.size();
     return index;
   }
 
   // Over an image: the words whose first pair may have changed are those
   // with own pairs and those that lost image pairs; both lists by word.
-  std::vector<std::string_view> lost;
-  for (const uint32_t e : data.removed(MapKind::pinyin))
-    lost.push_back(base.word_text(base.maps[0].word_of(e)));
-  std::sort(lost.begin(), lost.end());
-  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
-
+  const std::vector<std::string_view> lost = lost_words(data);
   index.size_ = base.indexed_words;
   const auto settle_word = [&](std::string_view word, const pinyin::WordMap::Entry* own_first) {
-    const std::optional<uint32_t> w = base.word_id(word);
-    const bool base_indexed = w && (base.flags(*w) & pinyin::WordsBase::kHasIndex) != 0;
-    const std::optional<uint32_t> b = w ? data.first_base_entry(MapKind::pinyin, *w) : std::nullopt;
-    bool take_base = b.has_value();
-    if (b && own_first) {
-      const std::string_view base_key = data.base_key_of(MapKind::pinyin, *b);
-      const std::string_view own_key = data.text_of(own_first->key);
-      take_base =
-          base_key != own_key ? base_key < own_key : base_first_in_key(data, *b, *own_first);
-    }
-    if (!take_base && !own_first) return;  // no pair left (not expected)
-    if (take_base && base_indexed && *b == base.words.get(*w, 3)) return;  // image record holds
-    index.own_.push_back(take_base ? base_entry_record(*w, *b)
-                                   : own_record(static_cast<uint32_t>(own_first - own.data())));
-    if (!base_indexed) ++index.size_;
+    const auto change = records.change(word, own_first);
+    if (!change) return;
+    index.own_.push_back(change->entry);
+    if (change->new_word) ++index.size_;
   };
   size_t i = 0, j = 0;
   while (i < firsts.size() || j < lost.size()) {
