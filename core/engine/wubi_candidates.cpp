@@ -28,6 +28,24 @@ std::string reading_hint(const pinyin::PinyinData& data, std::string_view word) 
   return hint;
 }
 
+// The ordering puts favourites first, then shorter codes, then the higher
+// stored weight plus learned count. Since the code length outranks the
+// weight, only the shortest codes that together reach the sorting limit
+// can end up among the best entries (favourites aside): one cheap pass
+// finds the longest extra code length worth ranking, SIZE_MAX for all.
+size_t ranked_extra_length(const wubi::WubiTable::Range& matches, size_t key_size) {
+  std::array<size_t, 8> by_length{};
+  for (auto it = matches.begin(); it != matches.end(); ++it) {
+    const size_t extra = it.code().size() - key_size;
+    ++by_length[std::min(extra, by_length.size() - 1)];
+  }
+  for (size_t n = 0, i = 0; i + 1 < by_length.size(); ++i) {
+    n += by_length[i];
+    if (n >= kWubiRanked) return i;
+  }
+  return SIZE_MAX;  // the last bucket keeps all
+}
+
 }  // namespace
 
 void Core::wubi_candidates(std::string_view key, std::optional<std::string_view> emoji_text,
@@ -35,25 +53,7 @@ void Core::wubi_candidates(std::string_view key, std::optional<std::string_view>
   if (emoji_text) out.push_back({std::string(*emoji_text), std::string(key)});
   const wubi::WubiTable::Range matches = active_table().prefix(key);
   if (matches.empty()) return;
-
-  // The ordering puts favourites first, then shorter codes, then the higher
-  // stored weight plus learned count. Since the code length outranks the
-  // weight, only the shortest codes that together reach the sorting limit
-  // can end up among the best entries (favourites aside): find that length
-  // with one cheap pass, and rank only those entries.
-  std::array<size_t, 8> by_length{};
-  for (auto it = matches.begin(); it != matches.end(); ++it) {
-    const size_t extra = it.code().size() - key.size();
-    ++by_length[std::min(extra, by_length.size() - 1)];
-  }
-  size_t cutoff = SIZE_MAX;  // longest extra code length kept; the last bucket keeps all
-  for (size_t n = 0, i = 0; i + 1 < by_length.size(); ++i) {
-    n += by_length[i];
-    if (n >= kWubiRanked) {
-      cutoff = i;
-      break;
-    }
-  }
+  const size_t cutoff = ranked_extra_length(matches, key.size());
   const bool any_favourites = !favourite_words.empty();
 
   struct Ranked {
