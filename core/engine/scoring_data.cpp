@@ -109,15 +109,7 @@ std::optional<uint32_t> CharFreqs::find(char32_t c) const noexcept {
     if (c >= direct_.size() || ((present_[c / 32] >> (c % 32)) & 1) == 0) return std::nullopt;
     return direct_[c];
   }
-  size_t lo = 0, hi = other_.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (other_.get(mid, 0) < static_cast<uint32_t>(c))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo < other_.size() && other_.get(lo, 0) == static_cast<uint32_t>(c)) return other_.get(lo, 1);
+  if (const auto i = other_.find_sorted(static_cast<uint32_t>(c))) return other_.get(*i, 1);
   return std::nullopt;
 }
 

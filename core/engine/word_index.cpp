@@ -168,15 +168,8 @@ WordIndexEntry WordIndex::base_record(uint32_t w) const noexcept {
 }
 
 uint32_t WordIndex::base_lower_bound(std::string_view prefix) const noexcept {
-  uint32_t lo = 0, hi = static_cast<uint32_t>(base_.words.size());
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (base_.word_text(mid) < prefix)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return image::partition_point(uint32_t{0}, static_cast<uint32_t>(base_.words.size()),
+                                [&](uint32_t w) { return base_.word_text(w) < prefix; });
 }
 
 size_t WordIndex::own_lower_bound(std::string_view prefix) const noexcept {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,15 @@
 #include "image/image_writer.h"
 
 namespace wubi_pinyin::image {
+
+// The first position in [first, last) where `before` turns false, for a
+// predicate that holds on a leading part of the range and not after it: the
+// binary search of the sorted views, over positions.
+template <class Index, class Pred>
+[[nodiscard]] Index partition_point(Index first, Index last, Pred before) {
+  if (first >= last) return first;
+  return *std::ranges::partition_point(std::views::iota(first, last), before);
+}
 
 // A compiled lexicon image whose header has been checked: right magic,
 // version and byte order, the size the header states, a header checksum
@@ -95,6 +106,12 @@ class RecordArray {
   // Field `field` of record `i` (0 when out of range).
   [[nodiscard]] uint32_t get(size_t i, size_t field) const noexcept {
     return i < size_ ? words_[i * width_ + field] : 0;
+  }
+  // The record whose first field is `key`, in records sorted by that field.
+  [[nodiscard]] std::optional<size_t> find_sorted(uint32_t key) const noexcept {
+    const size_t i = partition_point(size_t{0}, size_, [&](size_t r) { return get(r, 0) < key; });
+    if (i == size_ || get(i, 0) != key) return std::nullopt;
+    return i;
   }
 
  private:

@@ -39,17 +39,8 @@ std::optional<uint32_t> ReadingsBase::char_reading_id(char32_t c) const noexcept
   if (c < kBmp) {
     r1 = char_readings_bmp[c];
   } else {
-    size_t lo = 0, hi = char_readings_other.size();
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (char_readings_other.get(mid, 0) < static_cast<uint32_t>(c))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    if (lo < char_readings_other.size() &&
-        char_readings_other.get(lo, 0) == static_cast<uint32_t>(c))
-      r1 = char_readings_other.get(lo, 1);
+    if (const auto i = char_readings_other.find_sorted(static_cast<uint32_t>(c)))
+      r1 = char_readings_other.get(*i, 1);
   }
   if (r1 == 0 || r1 > readings.size()) return std::nullopt;
   return r1 - 1;

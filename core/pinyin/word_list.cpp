@@ -43,28 +43,15 @@ std::optional<uint32_t> PinyinData::base_key(MapKind kind, std::string_view key)
 std::pair<uint32_t, uint32_t> PinyinData::base_prefixed(MapKind kind,
                                                         std::string_view prefix) const {
   const auto n = static_cast<uint32_t>(base_map(kind).keys.size());
-  uint32_t lo = 0, hi = n;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (base_key_text(kind, mid) < prefix)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  uint32_t end = lo;
-  hi = n;
-  while (end < hi) {
-    const uint32_t mid = end + (hi - end) / 2;
-    if (base_key_text(kind, mid).starts_with(prefix))
-      end = mid + 1;
-    else
-      hi = mid;
-  }
-  return {lo, end};
+  const uint32_t first = image::partition_point(
+      uint32_t{0}, n, [&](uint32_t k) { return base_key_text(kind, k) < prefix; });
+  const uint32_t end = image::partition_point(
+      first, n, [&](uint32_t k) { return base_key_text(kind, k).starts_with(prefix); });
+  return {first, end};
 }
 
 std::pair<uint32_t, uint32_t> PinyinData::base_entries_with_prefix(MapKind kind,
-                                                                  std::string_view prefix) const {
+                                                                   std::string_view prefix) const {
   const auto [k1, k2] = base_prefixed(kind, prefix);
   if (k1 >= k2) return {0, 0};
   const WordMapBase& m = base_map(kind);
@@ -120,9 +107,8 @@ void PinyinData::add_key_runs(MapKind kind, uint32_t k, bool in_base, WordMap::S
       ++b;
       continue;
     }
-    const bool take_base =
-        o == derived_end ||
-        (b < end && words_base_.strings.get(m.code_of(b)) <= arena_.view(mine[o].code()));
+    const bool take_base = o == derived_end || (b < end && words_base_.strings.get(m.code_of(b)) <=
+                                                               arena_.view(mine[o].code()));
     if (take_base) {
       push_run(runs, true, b, b + 1, k);
       ++b;
@@ -152,16 +138,10 @@ WordList PinyinData::make_list(MapKind kind, uint32_t kfirst, uint32_t klast,
     const uint32_t group_end = map(kind).key_end(o, own.last);
     const std::string_view key = arena_.view(mine[o].key);
     // The image keys before this one, in one go.
-    uint32_t lo = k, hi = klast;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (base_key_text(kind, mid) < key)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    base_span(k, lo);
-    k = lo;
+    const uint32_t before =
+        image::partition_point(k, klast, [&](uint32_t b) { return base_key_text(kind, b) < key; });
+    base_span(k, before);
+    k = before;
     const bool shared = k < klast && base_key_text(kind, k) == key;
     add_key_runs(kind, k, shared, {o, group_end}, runs);
     if (shared) ++k;
@@ -181,8 +161,7 @@ WordList PinyinData::words_by_pinyin(std::string_view key) const {
 
 WordList PinyinData::words_by_initials(std::string_view key) const {
   const auto k = base_key(MapKind::initials, key);
-  return make_list(MapKind::initials, k ? *k : 0, k ? *k + 1 : 0,
-                   by_initials_.equal(arena_, key));
+  return make_list(MapKind::initials, k ? *k : 0, k ? *k + 1 : 0, by_initials_.equal(arena_, key));
 }
 
 WordList PinyinData::words_with_prefix(std::string_view prefix) const {
@@ -254,15 +233,10 @@ bool PinyinData::files(MapKind kind, std::string_view key, std::string_view word
 uint32_t PinyinData::base_key_index(MapKind kind, uint32_t entry) const noexcept {
   // The last key that starts at or before the entry.
   const WordMapBase& m = base_map(kind);
-  uint32_t lo = 0, hi = static_cast<uint32_t>(m.keys.size());
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (m.key_first(mid) <= entry)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo == 0 ? 0 : lo - 1;
+  const uint32_t after =
+      image::partition_point(uint32_t{0}, static_cast<uint32_t>(m.keys.size()),
+                             [&](uint32_t k) { return m.key_first(k) <= entry; });
+  return after == 0 ? 0 : after - 1;
 }
 
 std::string_view PinyinData::base_key_of(MapKind kind, uint32_t entry) const noexcept {

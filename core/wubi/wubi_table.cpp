@@ -96,9 +96,8 @@ size_t expected_records(const std::string& path) {
 }  // namespace
 
 void WubiTable::load(const std::string& path) {
-  load_records(expected_records(path), [&](auto&& on_line) {
-    text::read_lines(path, text::InvalidLine::skip, on_line);
-  });
+  load_records(expected_records(path),
+               [&](auto&& on_line) { text::read_lines(path, text::InvalidLine::skip, on_line); });
 }
 
 void WubiTable::load_text(std::string_view content) {
@@ -212,46 +211,18 @@ WubiTable::Range WubiTable::all() const noexcept {
 }
 
 std::pair<size_t, size_t> WubiTable::base_equal(std::string_view code) const noexcept {
-  size_t lo = 0, hi = base_.entries.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (base_code(mid) < code)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  size_t end = lo;
-  hi = base_.entries.size();
-  while (end < hi) {
-    const size_t mid = end + (hi - end) / 2;
-    if (base_code(mid) <= code)
-      end = mid + 1;
-    else
-      hi = mid;
-  }
-  return {lo, end};
+  const size_t n = base_.entries.size();
+  const size_t first =
+      image::partition_point(size_t{0}, n, [&](size_t e) { return base_code(e) < code; });
+  return {first, image::partition_point(first, n, [&](size_t e) { return base_code(e) == code; })};
 }
 
 std::pair<size_t, size_t> WubiTable::base_prefixed(std::string_view code) const noexcept {
   const size_t n = base_.entries.size();
-  size_t lo = 0, hi = n;
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (base_code(mid) < code)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  size_t end = lo;
-  hi = n;
-  while (end < hi) {
-    const size_t mid = end + (hi - end) / 2;
-    if (base_code(mid).starts_with(code))
-      end = mid + 1;
-    else
-      hi = mid;
-  }
-  return {lo, end};
+  const size_t first =
+      image::partition_point(size_t{0}, n, [&](size_t e) { return base_code(e) < code; });
+  return {first, image::partition_point(first, n,
+                                        [&](size_t e) { return base_code(e).starts_with(code); })};
 }
 
 bool WubiTable::holds(std::string_view word, std::string_view code) const noexcept {
@@ -262,23 +233,16 @@ bool WubiTable::holds(std::string_view word, std::string_view code) const noexce
 
 std::optional<std::pair<std::string_view, uint32_t>> WubiTable::base_full_code(
     char32_t c) const noexcept {
-  size_t lo = 0, hi = base_.full_codes.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (base_.full_codes.get(mid, 0) < static_cast<uint32_t>(c))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo == base_.full_codes.size() || base_.full_codes.get(lo, 0) != static_cast<uint32_t>(c))
-    return std::nullopt;
-  const std::string_view code = base_.strings.get(base_.full_codes.get(lo, 1));
+  const std::optional<size_t> i = base_.full_codes.find_sorted(static_cast<uint32_t>(c));
+  if (!i) return std::nullopt;
+  const std::string_view code = base_.strings.get(base_.full_codes.get(*i, 1));
   if (code.empty()) return std::nullopt;
-  return std::pair{code, base_.full_codes.get(lo, 2)};
+  return std::pair{code, base_.full_codes.get(*i, 2)};
 }
 
 std::optional<std::string_view> WubiTable::full_code(char32_t c) const noexcept {
-  if (const auto it = full_code_.find(c); it != full_code_.end()) return arena_.view(it->second.code);
+  if (const auto it = full_code_.find(c); it != full_code_.end())
+    return arena_.view(it->second.code);
   if (const auto b = base_full_code(c)) return b->first;
   return std::nullopt;
 }
