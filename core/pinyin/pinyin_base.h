@@ -64,9 +64,7 @@ struct WordMapBase {
   // A key's entries: from key_first, key_lists of them from the word lists,
   // key_count in all. The values are clamped to the entries there are, so a
   // damaged image cannot send a walk beyond them.
-  [[nodiscard]] uint32_t key_first(size_t k) const noexcept {
-    return clamp(keys.get(k, 1), 0);
-  }
+  [[nodiscard]] uint32_t key_first(size_t k) const noexcept { return clamp(keys.get(k, 1), 0); }
   [[nodiscard]] uint32_t key_count(size_t k) const noexcept {
     return clamp(keys.get(k, 3), key_first(k));
   }

@@ -233,6 +233,10 @@ class PinyinData {
   [[nodiscard]] std::vector<std::string> initials_patterns(std::string_view input) const;
 
  private:
+  // The first image entry of a word in a map that still counts (not
+  // removed since) and that `accept` takes; postings in key order.
+  template <class Accept>
+  std::optional<uint32_t> first_live_base_entry(MapKind kind, uint32_t word, Accept accept) const;
   // Writing the word lexicon into an image: the words to number, one map's
   // sections, and the word table's sections.
   struct ImageWords;
@@ -401,19 +405,7 @@ void WordList::for_each(F&& f) const {
         f(static_cast<const WordRef&>(r));
       }
     } else {
-      const std::vector<WordMap::Entry>& own = data_->map(map_).sorted_;
-      WordRef r;
-      text::StrRef last_key{UINT32_MAX, 0};
-      for (uint32_t at = run.first; at < run.last; ++at) {
-        const WordMap::Entry& e = own[at];
-        if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
-          last_key = e.key;
-          r.key = data_->arena_.view(e.key);
-        }
-        r.pos = at;
-        r.id = {e.id, false};
-        f(static_cast<const WordRef&>(r));
-      }
+      walk_own(run, f);
     }
   }
 }
@@ -425,19 +417,24 @@ void WordList::for_each_run(Base&& base, Own&& own) const {
       base(run.first, run.last);
       continue;
     }
-    const std::vector<WordMap::Entry>& mine = data_->map(map_).sorted_;
-    WordRef r;
-    text::StrRef last_key{UINT32_MAX, 0};
-    for (uint32_t at = run.first; at < run.last; ++at) {
-      const WordMap::Entry& e = mine[at];
-      if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
-        last_key = e.key;
-        r.key = data_->arena_.view(e.key);
-      }
-      r.pos = at;
-      r.id = {e.id, false};
-      own(static_cast<const WordRef&>(r));
+    walk_own(run, own);
+  }
+}
+
+template <class F>
+void WordList::walk_own(const Run& run, F& f) const {
+  const std::vector<WordMap::Entry>& own = data_->map(map_).sorted_;
+  WordRef r;
+  text::StrRef last_key{UINT32_MAX, 0};
+  for (uint32_t at = run.first; at < run.last; ++at) {
+    const WordMap::Entry& e = own[at];
+    if (e.key.pos != last_key.pos || e.key.len != last_key.len) {
+      last_key = e.key;
+      r.key = data_->arena_.view(e.key);
     }
+    r.pos = at;
+    r.id = {e.id, false};
+    f(static_cast<const WordRef&>(r));
   }
 }
 

@@ -249,32 +249,30 @@ bool PinyinData::base_is_listed(MapKind kind, uint32_t entry) const noexcept {
   return entry < m.key_first(k) + m.key_lists(k);
 }
 
-std::optional<uint32_t> PinyinData::first_base_entry(MapKind kind, uint32_t word) const {
+template <class Accept>
+std::optional<uint32_t> PinyinData::first_live_base_entry(MapKind kind, uint32_t word,
+                                                          Accept accept) const {
   const std::vector<uint32_t>& gone = removed_[static_cast<int>(kind)];
   const auto [first, last] = words_base_.postings_of(word);
   for (uint32_t p = first; p < last; ++p) {
     const uint32_t posting = words_base_.postings[p];
     if ((posting >> 31) != static_cast<uint32_t>(kind)) continue;
     const uint32_t e = posting & 0x7fffffffu;
-    if (e < base_map(kind).size() && !std::binary_search(gone.begin(), gone.end(), e)) return e;
+    if (accept(e) && !std::binary_search(gone.begin(), gone.end(), e)) return e;
   }
   return std::nullopt;
 }
 
+std::optional<uint32_t> PinyinData::first_base_entry(MapKind kind, uint32_t word) const {
+  return first_live_base_entry(kind, word, [&](uint32_t e) { return e < base_map(kind).size(); });
+}
+
 std::optional<uint32_t> PinyinData::base_derived_entry(MapKind kind, uint32_t word) const {
   const WordMapBase& m = base_map(kind);
-  const std::vector<uint32_t>& gone = removed_[static_cast<int>(kind)];
-  const auto [first, last] = words_base_.postings_of(word);
-  for (uint32_t p = first; p < last; ++p) {
-    const uint32_t posting = words_base_.postings[p];
-    if ((posting >> 31) != static_cast<uint32_t>(kind)) continue;
-    const uint32_t e = posting & 0x7fffffffu;
+  return first_live_base_entry(kind, word, [&](uint32_t e) {
     const uint32_t k = base_key_index(kind, e);
-    if (e >= m.key_first(k) + m.key_lists(k) && e < m.key_first(k) + m.key_count(k) &&
-        !std::binary_search(gone.begin(), gone.end(), e))
-      return e;
-  }
-  return std::nullopt;
+    return e >= m.key_first(k) + m.key_lists(k) && e < m.key_first(k) + m.key_count(k);
+  });
 }
 
 void PinyinData::remove_base_entry(MapKind kind, uint32_t entry) {

@@ -103,6 +103,9 @@ class WordList {
  private:
   friend class PinyinData;
   [[nodiscard]] WordRef ref(const Run& run, uint32_t at, uint32_t& key) const;
+  // Calls f(const WordRef&) for every entry of a run of own entries.
+  template <class F>
+  void walk_own(const Run& run, F& f) const;
 
   const PinyinData* data_ = nullptr;
   MapKind map_ = MapKind::pinyin;

@@ -1,8 +1,8 @@
 #include "text/file_write.h"
 
-#include <chrono>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -80,18 +80,29 @@ bool append_line(const std::string& path, std::string_view text) {
   return ok;
 }
 
-bool replace_file(const std::string& path, std::string_view content) {
-  const std::string tmp = path + ".tmp";
-  const int fd = open_temporary(tmp);
-  if (fd < 0) return false;
-  // No fsync: the rename alone already guarantees that a reader (or the next
-  // start after a crash of this process) sees either the old or the new
-  // complete file.
+namespace {
+
+// Writes the content into the open temporary file `tmp` and renames it over
+// `path`; on any failure the temporary file goes and `path` is untouched.
+// No fsync: the rename alone already guarantees that a reader (or the next
+// start after a crash of this process) sees either the old or the new
+// complete file.
+bool write_and_rename(int fd, const std::string& tmp, const std::string& path,
+                      std::string_view content) {
   bool ok = write_all(fd, content);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, std::string_view content) {
+  const std::string tmp = path + ".tmp";
+  const int fd = open_temporary(tmp);
+  if (fd < 0) return false;
+  return write_and_rename(fd, tmp, path, content);
 }
 
 namespace {
@@ -120,8 +131,9 @@ bool replace_file_privately(const std::string& path, std::string_view content) {
   remove_orphaned_temporaries(path);
   // A number from this thread and the clock; O_EXCL makes a name taken by
   // another writer fail, and the next try uses another number.
-  uint64_t nonce = std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
-                   static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t nonce =
+      std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt, nonce = mix_bits(nonce + 1)) {
@@ -130,11 +142,7 @@ bool replace_file_privately(const std::string& path, std::string_view content) {
     fd = open_regular(tmp, O_WRONLY | O_CREAT | O_EXCL, 0666);
   }
   if (fd < 0) return false;
-  bool ok = write_all(fd, content);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return write_and_rename(fd, tmp, path, content);
 }
 
 }  // namespace wubi_pinyin::text
