@@ -5,26 +5,38 @@
 namespace wubi_pinyin::freq {
 
 FreqWriter::FreqWriter(std::string path, std::string loaded)
-    : path_(std::move(path)), loaded_(std::move(loaded)) {
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
-    // No thread: the store is read here, and submit() writes on the
-    // caller's thread.
-    store_.load_bytes(loaded_);
-    std::string().swap(loaded_);
-  }
+    : path_(std::move(path)), loaded_(std::move(loaded)) {}
+
+FreqWriter::~FreqWriter() {
+  (void)finish({});
 }
 
-FreqWriter::~FreqWriter() { (void)finish({}); }
+void FreqWriter::read_loaded() {
+  if (store_read_) return;
+  store_.load_bytes(loaded_);
+  std::string().swap(loaded_);
+  store_read_ = true;
+}
 
 void FreqWriter::submit(Changes changes) {
   std::unique_lock lock(mutex_);
   queue_.push_back(std::move(changes));
+  if (!thread_.joinable() && !thread_failed_) {
+    // The thread starts with the first hand-over: an engine that never
+    // saves never starts it, and start-up does not share the processor
+    // with reading the store.
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      thread_failed_ = true;
+    }
+  }
   if (thread_.joinable()) {
     wake_.notify_one();
     return;
   }
+  // No thread: the write happens on the caller's thread.
+  read_loaded();
   (void)write_pending(lock);
 }
 
@@ -34,7 +46,10 @@ bool FreqWriter::finish(Changes changes) {
   if (!changes.empty()) queue_.push_back(std::move(changes));
   if (!thread_.joinable()) {
     stopped_ = true;
-    if (!queue_.empty() || unsaved_) last_write_ok_ = write_pending(lock);
+    if (!queue_.empty() || unsaved_) {
+      read_loaded();
+      last_write_ok_ = write_pending(lock);
+    }
     return last_write_ok_;
   }
   stopping_ = true;
@@ -52,9 +67,8 @@ bool FreqWriter::flush() {
 }
 
 void FreqWriter::run() {
-  // Nothing else touches the store or the bytes until they are read.
-  store_.load_bytes(loaded_);
-  std::string().swap(loaded_);
+  // Nothing else touches the store or the bytes while the thread lives.
+  read_loaded();
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

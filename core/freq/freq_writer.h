@@ -13,12 +13,11 @@
 namespace wubi_pinyin::freq {
 
 // Writes "user.freq" away from the key path. The writer keeps a store of its
-// own: its thread reads it from the same bytes the engine loaded its store
-// from, so both begin alike; afterwards the engine hands it only the texts
-// counted since, and the thread applies them and replaces the file whole
-// (through a temporary file and a rename, so a crash leaves the old or the
-// new complete file). The thread shares nothing with the engine but the
-// queue of handed-over changes.
+// own: its thread, started by the first hand-over, reads it from the same
+// bytes the engine loaded its store from, so both begin alike; afterwards the engine hands it only
+// the texts counted since, and the thread applies them and replaces the file whole (through a
+// temporary file and a rename, so a crash leaves the old or the new complete file). The thread
+// shares nothing with the engine but the queue of handed-over changes.
 //
 // A write that fails (a full disk) is not forgotten: the writer's store
 // stays unsaved, and the next hand-over, or the end, writes it again.
@@ -46,12 +45,16 @@ class FreqWriter {
 
  private:
   void run();
+  // Reads the store from the loaded bytes, once; by the thread, or by the
+  // caller when there is none.
+  void read_loaded();
   // Applies what is queued and writes the file; called without the lock.
   bool write_pending(std::unique_lock<std::mutex>& lock);
 
   const std::string path_;
   Freq store_;
-  std::string loaded_;   // read into store_ by the thread, then released
+  std::string loaded_;  // read into store_ by read_loaded(), then released
+  bool store_read_ = false;
   bool unsaved_ = false;  // the file does not hold store_
 
   std::mutex mutex_;
@@ -62,7 +65,8 @@ class FreqWriter {
   bool stopping_ = false;
   bool stopped_ = false;
   bool last_write_ok_ = false;
-  std::thread thread_;  // not started: writes happen on the caller's thread
+  bool thread_failed_ = false;  // no thread could be started: writes happen on the caller's
+  std::thread thread_;          // started by the first submit()
 };
 
 }  // namespace wubi_pinyin::freq
