@@ -1436,10 +1436,6 @@ def _bits(blob, base, bit, width):
     return (int.from_bytes(blob[start:start + 8], "little") >> (bit & 7)) & ((1 << width) - 1)
 
 
-def _required_bits(value):
-    return value.bit_length()
-
-
 def read_kenlm_trie(blob, keep):
     """Reads a KenLM binary trigram model of the kind QUANT_ARRAY_TRIE
     (file format version 5) with its vocabulary. Yields (words, log10 joint
@@ -1478,14 +1474,14 @@ def read_kenlm_trie(blob, keep):
     # Order 2: pointer offset table (8-byte header holding the number of
     # pointer bits cut off, then the table), then the bit-packed entries.
     _, max_chop = struct.unpack_from("<BB", blob, pos)
-    required = _required_bits(n3)
+    required = n3.bit_length()
     chop = min(range(0, min(required, max_chop) + 1),
                key=lambda c: ((n3 >> (required - c)) * 64 - (n2 + 1) * c, c))
     inline = required - chop
     table_len = (n3 >> inline) + 1
     offsets = struct.unpack_from(f"<{table_len}Q", blob, pos + 8)
     pos += 8 * (1 + table_len) + 7
-    word_bits = _required_bits(n1)
+    word_bits = n1.bit_length()
     total2 = word_bits + backoff_bits + prob_bits + inline
     base2 = pos
     pos += ((1 + n2) * total2 + 7) // 8 + 8
