@@ -16,12 +16,15 @@ sentence search adds log10(f + 1) - 9 + n for a word of n characters and
 log10(c + 1) - 6 for a single character, so with these scales it ranks paths
 as a unigram language model would. Other word lists are mapped onto the scale
 by the median log ratio over the items they share with pinyin_simp; every
-frequency is then a mixture of those counts, the open-gram language model and
-counts of segmented documentation text (see data/README.md).
+frequency is then a mixture of those counts, two word trigram models of
+general text (the open-gram model of sunpinyin-data and the model of
+libime-data-language-model) and counts of segmented documentation text (see
+data/README.md).
 
 Only the Python 3 standard library is used; the two libime dump tools
 (libime_tabledict, libime_pinyindict from libime-bin) read the binary tables,
-and tslminfo (sunpinyin-utils) prints the open-gram model.
+tslminfo (sunpinyin-utils) prints the open-gram model, and read_kenlm_trie
+below reads the libime model's KenLM binary file.
 """
 
 import argparse
@@ -31,6 +34,7 @@ import collections
 import gettext
 import glob
 import html
+import itertools
 import json
 import math
 import os
@@ -43,19 +47,24 @@ import unicodedata
 import xml.etree.ElementTree as ET
 
 # Words admitted to pinyin_word.dict in all (Wubi words first, then the most
-# frequent other words); the phrases come on top.
-MAX_WORDS = 150_000
-# Word sequences of the open-gram model and of the documentation text added
-# as phrases, the most frequent first, when they occur at least
+# frequent other words); the phrases come on top. Together about 240,000
+# lines, which keeps the engine's text loader within its memory budget
+# (64 MiB once the pinyin data are installed); 330,000 lines bought half a
+# point more and needed 85 MiB.
+MAX_WORDS = 130_000
+# Word sequences of the two language models and of the documentation text
+# added as phrases, the most frequent first, when they occur at least
 # PHRASE_MIN_ASSOCIATION times as often as their words would by chance.
-MAX_PHRASES = 180_000
+MAX_PHRASES = 110_000
 PHRASE_MIN_ASSOCIATION = 3
-# Weights of the three frequency estimates mixed into every word, character
+# Weights of the four frequency estimates mixed into every word, character
 # and phrase frequency: the counted word lists (Wubi 86 table, pinyin_simp,
 # jieba; web text with forum noise), the open-gram model (balanced general
-# text) and the segmented documentation text.
+# text), the libime model (general text of many kinds, larger) and
+# the segmented documentation text.
 WEIGHT_COUNTED = 0.25
 WEIGHT_OPENGRAM = 1.0
+WEIGHT_LIBIME = 2.0
 WEIGHT_DOMAIN = 0.3
 # Junction pairs (last character of a word, first of the next) kept in
 # bigram.dict: at least this many times chance, and at least this often per
@@ -63,9 +72,11 @@ WEIGHT_DOMAIN = 0.3
 JUNCTION_MIN_ASSOCIATION = 10
 JUNCTION_MIN_FREQ = 100
 # Greetings are typed far more often than written, so text counts rank them
-# below words that share their initials (nh: 女孩 before 你好): their mixed
-# frequency is multiplied by this.
+# below words that share their initials (nh: 女孩 before 你好): the mixed
+# frequency of every word and phrase holding one (你好, 你好吗) is multiplied
+# by this.
 TYPED_MORE_THAN_WRITTEN = {"你好": 4}
+
 # Longest word taken from the word lists outside the Wubi tables.
 MAX_WORD_CHARS = 8
 # A secondary reading is kept when it carries at least this share of the
@@ -140,6 +151,17 @@ def is_han(ch):
 
 def has_white_space(text):
     return any(ord(c) in WHITE_SPACE for c in text)
+
+
+def typed_factor(text):
+    """How much more often `text` is typed than written: the factor of each
+    greeting it holds, so that a phrase or word around a greeting (你好吗)
+    rises with it, whichever words the sources cut it into."""
+    f = 1
+    for greeting, factor in TYPED_MORE_THAN_WRITTEN.items():
+        if greeting in text:
+            f *= factor
+    return f
 
 
 def norm_syllable(raw):
@@ -263,6 +285,7 @@ class Sources:
         self.load_pinyin_pro()
         self.load_simplified()
         self.load_opengram()
+        self.load_libime_lm()
         self.load_domain_text()
 
     def load_wubi86(self):
@@ -430,6 +453,24 @@ class Sources:
             if han[i]:
                 self.og_uni[texts[i]] = self.og_uni.get(texts[i], 0.0) + p
         log(f"open-gram: {len(self.og_uni)} Han words, {len(self.og_seq)} Han word sequences")
+
+    def load_libime_lm(self):
+        """The word trigram model of libime-data-language-model: unigram
+        probabilities of its Han words and the joint probabilities of its
+        Han word bigrams and trigrams. The model is a KenLM binary file
+        (format version 5, a quantized trie with compressed pointers, its
+        vocabulary at the end); read_kenlm_trie reads it."""
+        path = self.path("libime-data-language-model", "usr/lib/x86_64-linux-gnu/libime/zh_CN.lm")
+        with open(path, "rb") as f:
+            blob = f.read()
+        self.lm_uni = {}
+        self.lm_seq = {}
+        for ids, logp in read_kenlm_trie(blob, lambda w: bool(w) and all(is_han(c) for c in w)):
+            if len(ids) == 1:
+                self.lm_uni[ids[0]] = self.lm_uni.get(ids[0], 0.0) + 10**logp
+            else:
+                self.lm_seq[ids] = 10**logp
+        log(f"libime model: {len(self.lm_uni)} Han words, {len(self.lm_seq)} Han word sequences")
 
     def load_domain_text(self):
         """Runs of Han characters of the documentation and interface
@@ -627,6 +668,10 @@ class Builder:
         for wd, n in self.dom_uni.items():
             for c in wd:
                 dom_occ[c] += n * self.dom_unit
+        # The libime model stays out of the characters' weights: its
+        # vocabulary holds many rare compounds (names of species, places),
+        # through which rare characters would gather weight and pass common
+        # words of their code (aduw: 蕨 before 基准).
         total = WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN
 
         def char_weight(c, w):
@@ -711,7 +756,7 @@ class Builder:
             top = max(tally.values())
             if len(tally) > 1:
                 disagree += 1
-            for src in ("ps", "sc", "pp"):
+            for src in ("ps", "pp", "sc"):
                 if src in v and tally[v[src]] == top:
                     self.word_pinyin[w] = v[src]
                     break
@@ -725,12 +770,13 @@ class Builder:
         segmented documentation text. A source that lacks the word gives
         it 0. None when no source knows the word."""
         og = self.src.og_uni.get(word, 0.0) * 1e9
+        lm = self.src.lm_uni.get(word, 0.0) * 1e9
         dom = self.dom_uni.get(word, 0) * self.dom_unit
-        if (f is None or f <= 0) and og == 0 and dom == 0:
+        if (f is None or f <= 0) and og == 0 and lm == 0 and dom == 0:
             return f
-        mixed = (WEIGHT_COUNTED * (f or 0) + WEIGHT_OPENGRAM * og + WEIGHT_DOMAIN * dom) / (
-            WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN)
-        return max(1, round(mixed * TYPED_MORE_THAN_WRITTEN.get(word, 1)))
+        mixed = (WEIGHT_COUNTED * (f or 0) + WEIGHT_OPENGRAM * og + WEIGHT_LIBIME * lm
+                 + WEIGHT_DOMAIN * dom) / (WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_LIBIME + WEIGHT_DOMAIN)
+        return max(1, round(mixed * typed_factor(word)))
 
     def counted_freq(self, word):
         """Frequency per 10^9 from the first counted source that has the
@@ -753,7 +799,7 @@ class Builder:
             f = self.counted_freq(w)
             if f:
                 logp[w] = math.log10(f) - 9
-        for w, p in s.og_uni.items():
+        for w, p in list(s.og_uni.items()) + list(s.lm_uni.items()):
             if len(w) > 1:
                 logp[w] = max(logp.get(w, -99.0), math.log10(p))
         longest = min(MAX_WORD_CHARS, max(len(w) for w in logp))
@@ -872,12 +918,14 @@ class Builder:
                 cf[ch] = 0
         # Stand-alone uses in the open-gram model and the documentation text
         # mixed in as for words (per 10^7 here).
-        total = WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_DOMAIN
+        total = WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_LIBIME + WEIGHT_DOMAIN
         for ch in cf:
             og = self.src.og_uni.get(ch, 0.0) * 1e7
+            lm = self.src.lm_uni.get(ch, 0.0) * 1e7
             dom = self.dom_uni.get(ch, 0) * self.dom_unit / 100
-            if cf[ch] or og or dom:
-                mixed = WEIGHT_COUNTED * cf[ch] + WEIGHT_OPENGRAM * og + WEIGHT_DOMAIN * dom
+            if cf[ch] or og or lm or dom:
+                mixed = (WEIGHT_COUNTED * cf[ch] + WEIGHT_OPENGRAM * og + WEIGHT_LIBIME * lm
+                         + WEIGHT_DOMAIN * dom)
                 cf[ch] = max(1, round(mixed / total))
         self.char_freq = cf
 
@@ -1029,18 +1077,21 @@ class Builder:
         self.lexicon = entries
 
     def add_phrases(self, entries):
-        """Frequent word sequences of the open-gram model as entries of
-        their own, with the sequence's joint probability as frequency: a
+        """Frequent word sequences of the two language models and the
+        documentation text as entries of their own, with the sequence's
+        mixed joint probability as frequency: a
         phrase then scores as the n-gram it is, not as the product of its
         words' unigram probabilities."""
         s = self.src
-        wg, wd = WEIGHT_OPENGRAM, WEIGHT_DOMAIN
-        total = WEIGHT_COUNTED + wg + wd
+        wg, wl, wd = WEIGHT_OPENGRAM, WEIGHT_LIBIME, WEIGHT_DOMAIN
+        total = WEIGHT_COUNTED + wg + wl + wd
         joint = collections.Counter()
         parts = {}
         share = collections.Counter()
-        sources = [(seq, wg * p * 1e9 / total) for seq, p in s.og_seq.items()]
-        sources += [(seq, wd * n * self.dom_unit / total) for seq, n in self.dom_seq.items()]
+        sources = itertools.chain(
+            ((seq, wg * p * 1e9 / total) for seq, p in s.og_seq.items()),
+            ((seq, wl * p * 1e9 / total) for seq, p in s.lm_seq.items()),
+            ((seq, wd * n * self.dom_unit / total) for seq, n in self.dom_seq.items()))
         for seq, f in sources:
             if f <= 0:
                 continue
@@ -1048,8 +1099,9 @@ class Builder:
             if text in entries or len(text) > MAX_WORD_CHARS:
                 continue
             joint[text] += f
-            share[(text, seq)] += f
-        for (text, seq), f in share.items():
+            share[seq] += f
+        for seq, f in share.items():
+            text = "".join(seq)
             if text not in parts or f > parts[text][1] or (f == parts[text][1] and seq < parts[text][0]):
                 parts[text] = (seq, f)
         unigram = {}
@@ -1069,6 +1121,8 @@ class Builder:
                 chance *= uni(w)
             if joint[text] / 1e9 < PHRASE_MIN_ASSOCIATION * chance:
                 del joint[text]
+        for text in joint:
+            joint[text] *= typed_factor(text)
         ranked = sorted(joint.items(), key=lambda kv: (-kv[1], kv[0]))
         added = 0
         for text, p in ranked:
@@ -1119,27 +1173,34 @@ class Builder:
 
     def write_bigram(self):
         """Pairs of (last character of a word, first character of the next
-        word) from the open-gram word bigrams, kept when they follow each
+        word) from the word bigrams of the two language models and the
+        documentation text, kept when they follow each
         other much more often than chance: the sentence bonus applies at
         the junction between two pieces, never inside a word."""
         s = self.src
-        wg, wd = WEIGHT_OPENGRAM, WEIGHT_DOMAIN
+        wg, wl, wd = WEIGHT_OPENGRAM, WEIGHT_LIBIME, WEIGHT_DOMAIN
         junction = collections.Counter()
         last = collections.Counter()
         first = collections.Counter()
         for seq, p in s.og_seq.items():
             if len(seq) == 2:
                 junction[seq[0][-1] + seq[1][0]] += wg * p
+        for seq, p in s.lm_seq.items():
+            if len(seq) == 2:
+                junction[seq[0][-1] + seq[1][0]] += wl * p
         for seq, n in self.dom_seq.items():
             if len(seq) == 2:
                 junction[seq[0][-1] + seq[1][0]] += wd * n * self.dom_unit / 1e9
         for w, p in s.og_uni.items():
             last[w[-1]] += wg * p
             first[w[0]] += wg * p
+        for w, p in s.lm_uni.items():
+            last[w[-1]] += wl * p
+            first[w[0]] += wl * p
         for w, n in self.dom_uni.items():
             last[w[-1]] += wd * n * self.dom_unit / 1e9
             first[w[0]] += wd * n * self.dom_unit / 1e9
-        norm = wg + wd
+        norm = wg + wl + wd
         for c in (junction, last, first):
             for k in c:
                 c[k] /= norm
@@ -1363,6 +1424,111 @@ def split_longest(key, syllables):
             return key[:e]
     return ""
 
+
+
+# ---------------------------------------------------------------- KenLM
+
+
+def _bits(blob, base, bit, width):
+    """`width` bits at bit offset `bit` of the little-endian bit array that
+    starts at byte `base`."""
+    start = base + (bit >> 3)
+    return (int.from_bytes(blob[start:start + 8], "little") >> (bit & 7)) & ((1 << width) - 1)
+
+
+def read_kenlm_trie(blob, keep):
+    """Reads a KenLM binary trigram model of the kind QUANT_ARRAY_TRIE
+    (file format version 5) with its vocabulary. Yields (words, log10 joint
+    probability) for every unigram, bigram and trigram whose words all pass
+    `keep`, the words as a tuple of strings.
+
+    Layout: a header (magic text, sanity values, order, model kind, n-gram
+    counts), the sorted vocabulary hashes, the quantizer tables, one record
+    (log10 p, backoff, first bigram) per unigram, then per higher order an
+    offset table for the high bits of the next-order pointers followed by
+    bit-packed entries (word id, quantized backoff and p, low pointer
+    bits), the highest order last (word id, quantized p); the word strings
+    close the file, NUL-terminated, in id order. The trie stores an n-gram
+    under its last word and walks back through its history, so an entry of
+    order 2 under unigram b with word a is the sequence (a, b), and p is
+    p(b | a)."""
+    magic = b"mmap lm http://kheafield.com/code format version 5\n\0"
+    if not blob.startswith(magic):
+        raise SystemExit("generate: the language model is not a KenLM binary of format 5")
+    order, = struct.unpack_from("<B", blob, 0x58)
+    model_type, = struct.unpack_from("<I", blob, 0x60)
+    if order != 3 or model_type != 5:
+        raise SystemExit(f"generate: KenLM model of order {order}, kind {model_type}: "
+                         "only quantized array tries of order 3 are read")
+    n1, n2, n3 = struct.unpack_from("<3Q", blob, 0x6C)
+    pos = (0x6C + 24 + 7) // 8 * 8
+    pos += 8 + 8 * n1  # vocabulary: entry count, then one hash per word
+    _, prob_bits, backoff_bits = struct.unpack_from("<3B", blob, pos)
+    nprob, nback = 1 << prob_bits, 1 << backoff_bits
+    tables = struct.unpack_from(f"<{2 * nprob + nback}f", blob, pos + 8)
+    middle_prob = tables[:nprob]
+    longest_prob = tables[nprob + nback:]
+    pos += 8 + 4 * (2 * nprob + nback)
+    unigrams = [struct.unpack_from("<ffQ", blob, pos + 16 * i) for i in range(n1 + 1)]
+    pos += 16 * (n1 + 2)
+    # Order 2: pointer offset table (8-byte header holding the number of
+    # pointer bits cut off, then the table), then the bit-packed entries.
+    _, max_chop = struct.unpack_from("<BB", blob, pos)
+    required = n3.bit_length()
+    chop = min(range(0, min(required, max_chop) + 1),
+               key=lambda c: ((n3 >> (required - c)) * 64 - (n2 + 1) * c, c))
+    inline = required - chop
+    table_len = (n3 >> inline) + 1
+    offsets = struct.unpack_from(f"<{table_len}Q", blob, pos + 8)
+    pos += 8 * (1 + table_len) + 7
+    word_bits = n1.bit_length()
+    total2 = word_bits + backoff_bits + prob_bits + inline
+    base2 = pos
+    pos += ((1 + n2) * total2 + 7) // 8 + 8
+    base3 = pos
+    total3 = word_bits + prob_bits
+    pos += ((1 + n3) * total3 + 7) // 8 + 8
+    words = blob[pos:].decode("utf-8").split("\0")[:n1]
+    if len(words) != n1 or words[0] != "<unk>":
+        raise SystemExit("generate: KenLM vocabulary not where expected")
+
+    def next_of(index):
+        high = bisect.bisect_right(offsets, index) - 1
+        return (high << inline) | _bits(blob, base2, index * total2 + total2 - inline, inline)
+
+    kept = [keep(w) for w in words]
+    uni = [u[0] for u in unigrams[:n1]]
+    for i in range(n1):
+        if kept[i]:
+            yield (words[i],), uni[i]
+    # Trigrams need p(a | x) of their first two words, which the trie keeps
+    # under a, often after the trigram: the kept ones wait until the end.
+    bigram = {}  # (x, a) -> log10 p(a | x), words kept only
+    trigrams = []  # (x, a, b, log10 p(b | x a))
+    n2_seen = n3_seen = 0
+    start3 = next_of(0)
+    for b in range(n1):
+        for i in range(unigrams[b][2], unigrams[b + 1][2]):
+            n2_seen += 1
+            bit = i * total2
+            a = _bits(blob, base2, bit, word_bits)
+            end3 = next_of(i + 1)
+            n3_seen += end3 - start3
+            if kept[a] and kept[b]:
+                p = middle_prob[_bits(blob, base2, bit + word_bits + backoff_bits, prob_bits)]
+                bigram[(a, b)] = p
+                yield (words[a], words[b]), uni[a] + p
+                for j in range(start3, end3):
+                    bit3 = j * total3
+                    x = _bits(blob, base3, bit3, word_bits)
+                    if kept[x]:
+                        trigrams.append((x, a, b, longest_prob[_bits(blob, base3, bit3 + word_bits, prob_bits)]))
+            start3 = end3
+    if n2_seen != n2 or n3_seen != n3:
+        raise SystemExit("generate: KenLM n-gram counts do not match the header")
+    for x, a, b, p in trigrams:
+        if (x, a) in bigram:
+            yield (words[x], words[a], words[b]), uni[x] + bigram[(x, a)] + p
 
 
 # ---------------------------------------------------------------- checks

@@ -40,7 +40,15 @@ SOURCES = {
     "narr-freeciv": ("freeciv-data", ["usr/share/locale/zh_CN/LC_MESSAGES/freeciv-*.mo"], "mo"),
     "narr-supertux": ("supertux-data", ["usr/share/games/supertux2/levels/*/zh_CN.po",
                                          "usr/share/games/supertux2/locale/zh_CN.po"], "po"),
+    # Only messages of at least PROSE_MIN_HAN Han characters, which leaves
+    # out the names of items, places and actions: those that speak in the
+    # first person (我) are dialogue, the others descriptions and stories.
+    "narr-cdda-talk": ("cataclysm-dda-data", ["usr/share/locale/zh_CN/LC_MESSAGES/cataclysm-dda.mo"],
+                       "mo-talk"),
+    "narr-cdda-prose": ("cataclysm-dda-data", ["usr/share/locale/zh_CN/LC_MESSAGES/cataclysm-dda.mo"],
+                        "mo-prose"),
 }
+PROSE_MIN_HAN = 20
 PER_SET = 320
 
 HAN = re.compile(r"[\u4e00-\u9fff]+")
@@ -49,10 +57,14 @@ SPLIT = re.compile(r"[^\u4e00-\u9fff]+")
 
 def read_text(path, reader):
     opener = gzip.open if path.endswith(".gz") else open
-    if reader == "mo":
+    if reader in ("mo", "mo-talk", "mo-prose"):
         with open(path, "rb") as f:
             cat = gettext.GNUTranslations(f)._catalog
-        return "\n".join(v for k, v in sorted(cat.items(), key=lambda kv: str(kv[0])) if k)
+        texts = [v for k, v in sorted(cat.items(), key=lambda kv: str(kv[0])) if k]
+        if reader != "mo":
+            texts = [v for v in texts if sum(map(len, HAN.findall(v))) >= PROSE_MIN_HAN
+                     and ("我" in v) == (reader == "mo-talk")]
+        return "\n".join(texts)
     with opener(path, "rt", encoding="utf-8", errors="replace") as f:
         t = f.read()
     if reader == "html":

@@ -168,6 +168,12 @@ TEST_F(ShippedEngine, TypedClausesGiveTheClauseFirst) {
       {"dakaipeizhiwenjian", "打开配置文件"},
       {"qingshurumima", "请输入密码"},
       {"anzhuangruanjianbao", "安装软件包"},
+      {"wozhidaole", "我知道了"},
+      {"nizainali", "你在哪里"},
+      {"dengwoyixia", "等我一下"},
+      {"womenhuijiaba", "我们回家吧"},
+      {"tashuotabuzhidao", "他说他不知道"},
+      {"jintianwanshangjian", "今天晚上见"},
   };
   for (const auto& [input, clause] : cases) {
     const CandidateList list = candidates(Mode::pinyin, false, input);
