@@ -30,6 +30,8 @@ void Checksum::round(const unsigned char* block) noexcept {
 }
 
 void Checksum::update(const void* data, size_t size) noexcept {
+  // Nothing to add; an empty view may also have no address to copy from.
+  if (size == 0) return;
   const auto* p = static_cast<const unsigned char*>(data);
   total_ += size;
   if (pending_size_ > 0) {
