@@ -262,7 +262,7 @@ TEST(KilledDuringSaves, FilesHoldAStateThatWasReached) {
     SCOPED_TRACE("round " + std::to_string(rounds));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
+    const pid_t pid = quvo_test::fork_alone();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(fds[0]);
@@ -322,7 +322,7 @@ TEST(DiskFullDuringSave, OldContentOrNewCompleteContent) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   const std::string path = dir.str();
-  const pid_t pid = ::fork();
+  const pid_t pid = quvo_test::fork_alone();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::close(fds[0]);
@@ -385,7 +385,7 @@ TEST(DiskFullDuringSave, CountsLearnedWhileFullAreWrittenOnceSpaceReturns) {
   for (int i = 0; i < 120; ++i) old_freq += "旧" + std::to_string(i) + "\t1\n";
   dir.write("user.freq", old_freq);
   const std::string path = dir.str();
-  const pid_t pid = ::fork();
+  const pid_t pid = quvo_test::fork_alone();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -433,7 +433,7 @@ TEST(KilledDuringImageWrite, NextStartStillWorks) {
   const std::string image = dir.file(std::string(wubi_pinyin::engine::kImageName));
   int killed_while_writing = 0;
   for (int round = 0; round < 12; ++round) {
-    const pid_t pid = ::fork();
+    const pid_t pid = quvo_test::fork_alone();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       for (;;) (void)wubi_pinyin::engine::rebuild_image(dir.str());

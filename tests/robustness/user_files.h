@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,10 +70,30 @@ inline std::optional<std::vector<std::pair<std::string, std::string>>> parse_pai
   return out;
 }
 
+// fork() once this process has no thread but the caller's, waiting (at most
+// two minutes) for the detached background builds of earlier tests to end.
+// A thread that holds a lock of the allocator at the moment of the fork
+// leaves it locked for good in the child; glibc's allocator guards against
+// that, a sanitizer's allocator does not, and the child then hangs at its
+// first allocation.
+inline pid_t fork_alone() {
+  namespace fs = std::filesystem;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (;;) {
+    std::error_code ec;
+    const auto tasks = fs::directory_iterator("/proc/self/task", ec);
+    if (ec || std::distance(fs::begin(tasks), fs::end(tasks)) <= 1 ||
+        std::chrono::steady_clock::now() > deadline)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ::fork();
+}
+
 // Runs `body` in a forked child that ends with _exit(body()); returns the
 // wait status. The child never returns into the test framework.
 inline int run_in_child(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
+  const pid_t pid = fork_alone();
   if (pid < 0) return -1;
   if (pid == 0) {
     int code = 99;

@@ -290,7 +290,7 @@ TEST(FilesThatAreNotRegular, ReadAsMissingAndNeverBlock) {
         ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0);
       else
         fs::create_symlink(kind, dir.path() / name);
-      const pid_t pid = ::fork();
+      const pid_t pid = quvo_test::fork_alone();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         for (int i = 0; i < 5; ++i) {
