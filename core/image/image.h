@@ -1,10 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +17,20 @@ namespace wubi_pinyin::image {
 // binary search of the sorted views, over positions.
 template <class Index, class Pred>
 [[nodiscard]] Index partition_point(Index first, Index last, Pred before) {
-  if (first >= last) return first;
-  return *std::ranges::partition_point(std::views::iota(first, last), before);
+  // A plain halving loop: std::views::iota does not compile with the clang
+  // of Debian 12 against its libstdc++, and the fuzzing build uses clang.
+  Index count = first < last ? last - first : 0;
+  while (count > 0) {
+    const Index half = count / 2;
+    const Index middle = first + half;
+    if (before(middle)) {
+      first = middle + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
 }
 
 // A compiled lexicon image whose header has been checked: right magic,
