@@ -244,9 +244,10 @@ uint64_t PinyinListBuilder::walk_leads(std::span<const Source> sources, bool com
   };
   // The image entries whose keys start with the typed key follow each
   // other: the completion ordering's key rule is a range test.
-  const auto [match_first, match_last] =
+  const std::pair<uint32_t, uint32_t> matching =
       completion ? pinyin_.base_entries_with_prefix(pinyin::MapKind::pinyin, key_)
                  : std::pair<uint32_t, uint32_t>{0, 0};
+  const uint32_t match_first = matching.first, match_last = matching.second;
   uint32_t order = 0;
   for (uint32_t s = 0; s < sources.size(); ++s) {
     const Source& src = sources[s];

@@ -56,8 +56,9 @@ void patch_user_weights(WordWeights& weights, const pinyin::PinyinData& data,
       if (e < base.maps[posting >> 31].size()) f(map, e);
     }
   };
-  for (const auto& [word, freq] : data.own_word_freqs()) {
-    for_base_entries(word, [&](MapKind map, uint32_t e) {
+  for (const auto& own : data.own_word_freqs()) {
+    const uint32_t freq = own.second;
+    for_base_entries(own.first, [&](MapKind map, uint32_t e) {
       for (const bool s98 : {false, true})
         if (!weights.table_hit(map, e, s98)) weights.patch(map, e, s98, freq);
     });
