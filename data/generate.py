@@ -54,9 +54,12 @@ import xml.etree.ElementTree as ET
 MAX_WORDS = 130_000
 # Word sequences of the two language models and of the documentation text
 # added as phrases, the most frequent first, when they occur at least
-# PHRASE_MIN_ASSOCIATION times as often as their words would by chance.
+# PHRASE_MIN_ASSOCIATION times as often as their words would by chance
+# (2 rather than 3 lets in sequences around the commonest particles,
+# 喜欢的, 没有了, 了什么: half a point more on everyday prose and dialogue,
+# nothing lost on technical text).
 MAX_PHRASES = 110_000
-PHRASE_MIN_ASSOCIATION = 3
+PHRASE_MIN_ASSOCIATION = 2
 # Weights of the four frequency estimates mixed into every word, character
 # and phrase frequency: the counted word lists (Wubi 86 table, pinyin_simp,
 # jieba; web text with forum noise), the open-gram model (balanced general
