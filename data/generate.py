@@ -54,9 +54,12 @@ import xml.etree.ElementTree as ET
 MAX_WORDS = 130_000
 # Word sequences of the two language models and of the documentation text
 # added as phrases, the most frequent first, when they occur at least
-# PHRASE_MIN_ASSOCIATION times as often as their words would by chance.
+# PHRASE_MIN_ASSOCIATION times as often as their words would by chance
+# (2 rather than 3 lets in sequences around the commonest particles,
+# 喜欢的, 没有了, 了什么: half a point more on everyday prose and dialogue,
+# nothing lost on technical text).
 MAX_PHRASES = 110_000
-PHRASE_MIN_ASSOCIATION = 3
+PHRASE_MIN_ASSOCIATION = 2
 # Weights of the four frequency estimates mixed into every word, character
 # and phrase frequency: the counted word lists (Wubi 86 table, pinyin_simp,
 # jieba; web text with forum noise), the open-gram model (balanced general
@@ -764,19 +767,48 @@ class Builder:
         log(f"word pinyin: {len(self.word_pinyin)} words, {disagree} with disagreeing sources")
 
     def blend(self, word, f):
-        """A word's frequency per 10^9 as a mixture of three estimates: the
+        """A word's frequency per 10^9 as a mixture of four estimates: the
         counted sources (f, the Wubi 86 table, pinyin_simp or jieba), the
-        open-gram model's unigram probability and the word's share of the
-        segmented documentation text. A source that lacks the word gives
-        it 0. None when no source knows the word."""
-        og = self.src.og_uni.get(word, 0.0) * 1e9
-        lm = self.src.lm_uni.get(word, 0.0) * 1e9
-        dom = self.dom_uni.get(word, 0) * self.dom_unit
+        unigram probabilities of the two language models and the word's
+        share of the segmented documentation text. A source whose
+        vocabulary lacks the word gives the joint probability of the word
+        sequences it cuts the word into (喝了 as 喝 了), else 0. None when no
+        source knows the word."""
+        cut = self.cut_freq.get(word, (0.0, 0.0, 0.0))
+        og = self.src.og_uni.get(word, 0.0) * 1e9 or cut[0]
+        lm = self.src.lm_uni.get(word, 0.0) * 1e9 or cut[1]
+        dom = self.dom_uni.get(word, 0) * self.dom_unit or cut[2]
         if (f is None or f <= 0) and og == 0 and lm == 0 and dom == 0:
             return f
         mixed = (WEIGHT_COUNTED * (f or 0) + WEIGHT_OPENGRAM * og + WEIGHT_LIBIME * lm
                  + WEIGHT_DOMAIN * dom) / (WEIGHT_COUNTED + WEIGHT_OPENGRAM + WEIGHT_LIBIME + WEIGHT_DOMAIN)
         return max(1, round(mixed * typed_factor(word)))
+
+    def count_cut_words(self):
+        """For every candidate word of the lexicon and the Wubi tables, its
+        frequency per 10^9 as a sequence of two or three words in each of
+        the two language models and the documentation text. A source that
+        cuts a word finer than its word list (喝了, 什么事, 一件事) would
+        otherwise not know it at all, and the word would keep the floor
+        frequency of 1 and lose to any single character."""
+        s = self.src
+        words = set(self.word_pinyin)
+        words.update(w for w, _, _ in s.wubi86_raw)
+        words.update(w for w, _ in s.wubi98_raw)
+        words = {w for w in words if len(w) > 1}
+        cut = {}
+        sources = (
+            ((seq, p * 1e9) for seq, p in s.og_seq.items()),
+            ((seq, p * 1e9) for seq, p in s.lm_seq.items()),
+            ((seq, n * self.dom_unit) for seq, n in self.dom_seq.items()),
+        )
+        for k, items in enumerate(sources):
+            for seq, f in items:
+                text = "".join(seq)
+                if text in words:
+                    cut.setdefault(text, [0.0, 0.0, 0.0])[k] += f
+        self.cut_freq = {w: tuple(v) for w, v in cut.items()}
+        log(f"cut words: {len(self.cut_freq)} words also occur as word sequences")
 
     def counted_freq(self, word):
         """Frequency per 10^9 from the first counted source that has the
@@ -1391,6 +1423,7 @@ class Builder:
         self.build_scales()
         self.word_candidates()
         self.count_domain()
+        self.count_cut_words()
         self.build_wubi86()
         self.build_readings()
         self.build_char_freq()

@@ -105,6 +105,7 @@ TEST_F(ShippedEngine, CommonTypingGivesTheExpectedWordNearTheTop) {
       {"Pinyin word", Mode::pinyin, false, "shijian", "时间", 1},
       {"Pinyin word", Mode::pinyin, false, "xiexie", "谢谢", 1},
       {"Pinyin word", Mode::pinyin, false, "mashang", "马上", 1},
+      {"Pinyin word the models cut in two", Mode::pinyin, false, "hele", "喝了", 1},
       {"Pinyin word of documents", Mode::pinyin, false, "jianju", "间距", 1},
       {"Pinyin word of documents", Mode::pinyin, false, "yangshi", "样式", 1},
       {"Pinyin word of documents", Mode::pinyin, false, "wenjian", "文件", 1},
