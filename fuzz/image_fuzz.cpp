@@ -24,7 +24,10 @@ namespace sec = wubi_pinyin::image::section;
 using wubi_pinyin::pinyin::PinyinData;
 using wubi_pinyin::wubi::WubiTable;
 
-void exercise_wubi(WubiTable table) {
+// The order checks hold only for sections that match their checksums, that
+// is as the compiler wrote them: a reader of damaged sections must stay
+// inside the bytes, but its answers may be wrong.
+void exercise_wubi(WubiTable table, bool trusted) {
   std::vector<std::string> codes = {"a", "k", "kh", "wqvb", "zz", ""};
   size_t n = 0;
   for (const auto m : table.all()) {
@@ -33,8 +36,9 @@ void exercise_wubi(WubiTable table) {
     (void)m.word.size();
   }
   for (const auto& c : codes) {
-    for (const auto m : table.prefix(c)) QUVO_FUZZ_CHECK(m.code.substr(0, c.size()) == c);
-    for (const auto m : table.by_code(c)) QUVO_FUZZ_CHECK(m.code == c);
+    for (const auto m : table.prefix(c))
+      QUVO_FUZZ_CHECK(!trusted || m.code.substr(0, c.size()) == c);
+    for (const auto m : table.by_code(c)) QUVO_FUZZ_CHECK(!trusted || m.code == c);
   }
   for (const char32_t c : {U'工', U'中', U'a', char32_t{0x20000}}) {
     (void)table.full_code(c);
@@ -46,7 +50,7 @@ void exercise_wubi(WubiTable table) {
   for (const auto m : table.prefix("a")) (void)m.weight;
 }
 
-void exercise_pinyin(PinyinData& py) {
+void exercise_pinyin(PinyinData& py, bool trusted) {
   std::vector<std::string> keys = {"", "z", "zh", "zhongguo", "nihao", "n", "s"};
   size_t taken = 0;
   for (const auto w : py.all_words_by_pinyin()) {
@@ -56,8 +60,8 @@ void exercise_pinyin(PinyinData& py) {
     (void)py.word_pinyin_of(w.word);
   }
   for (const auto& k : keys) {
-    for (const auto w : py.words_by_pinyin(k)) QUVO_FUZZ_CHECK(w.key == k);
-    for (const auto w : py.words_by_initials(k)) QUVO_FUZZ_CHECK(w.key == k);
+    for (const auto w : py.words_by_pinyin(k)) QUVO_FUZZ_CHECK(!trusted || w.key == k);
+    for (const auto w : py.words_by_initials(k)) QUVO_FUZZ_CHECK(!trusted || w.key == k);
     for (const auto w : py.words_with_prefix(k)) (void)w.word.size();
     for (const auto w : py.initials_with_prefix(k)) (void)w.code.size();
     (void)py.any_word_with_prefix(k);
@@ -76,15 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string_view(reinterpret_cast<const char*>(data), size));
   const auto image = wubi_pinyin::image::Image::open(bytes);
   if (!image) return 0;
-  (void)image->verify(wubi_pinyin::image::Group::early);
-  (void)image->verify(wubi_pinyin::image::Group::late);
+  const bool early = image->verify(wubi_pinyin::image::Group::early);
+  const bool late = image->verify(wubi_pinyin::image::Group::late);
   for (uint32_t f = 0; f < 12; ++f) (void)image->digest(f);
 
   const std::string_view strings = image->section(sec::kEarlyStrings);
   exercise_wubi(WubiTable::from_image(image->bytes(), strings, image->section(sec::kWubi86Entries),
-                                      image->section(sec::kWubi86FullCodes)));
+                                      image->section(sec::kWubi86FullCodes)),
+                early);
   exercise_wubi(WubiTable::from_image(image->bytes(), strings, image->section(sec::kWubi98Entries),
-                                      image->section(sec::kWubi98FullCodes)));
+                                      image->section(sec::kWubi98FullCodes)),
+                early);
 
   const auto emoji = wubi_pinyin::emoji::EmojiMap::from_image(*image);
   for (const char* key : {"dog", "DOG", "", "smile"}) (void)emoji.lookup(key);
@@ -94,16 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)pairs.contains(wubi_pinyin::engine::bigram_key(U'你', U'好'));
 
   PinyinData py = PinyinData::from_image(*image);
-  exercise_pinyin(py);
+  exercise_pinyin(py, early);
   py.attach_words(*image);
-  exercise_pinyin(py);
+  exercise_pinyin(py, early && late);
   // What a user's files and typing file on top.
   py.load_words_text("nihao\t你好\nzhongguo 中国 khlg 77\nxinci\t新词\n");
   WubiTable user;
   user.load_text("新词\tabcd\n中国\taaaa\n");
   wubi_pinyin::engine::derive_pinyin(py, {&user});
   (void)py.add_user_phrase("你好吗", "nihaoma");
-  exercise_pinyin(py);
+  exercise_pinyin(py, early && late);
   const auto index = wubi_pinyin::engine::build_word_index(py);
   size_t walked = 0;
   index.for_each_with_prefix("", [&](const wubi_pinyin::engine::WordIndexEntry& e) {
