@@ -39,11 +39,14 @@ inline constexpr std::string_view kLexiconImage = "lexicon.bin";
 // its parents, and, when the system directory exists:
 // - each base dictionary of the system directory is copied over the data
 //   directory's copy; one missing there leaves that copy as it was;
-// - the system directory's lexicon image is copied only when the data
-//   directory has none. An image already there is the engine's own: it
-//   checks it against the text files at every start and compiles a new one
-//   when they have changed (after an upgrade, say), so copying the
-//   installed image over it would only throw the user's words out of it.
+// - the system directory's lexicon image is copied when the data directory
+//   has none, or has a regular file written before the installed image was
+//   put in place (by an install or upgrade). Otherwise the image there is
+//   the engine's own, compiled with the user's words, which it checks
+//   against the text files at every start; copying the installed image
+//   over it would only throw those words out of it. After an upgrade the
+//   installed image fits the new base files at once, where the old one
+//   would send the first start through the text files.
 // Every copy goes through a temporary file and a rename (see copy_over), so
 // a failed copy keeps the previous complete file. Failures are otherwise
 // ignored.

@@ -1,7 +1,8 @@
 // Preparing a data directory from the system directory: the copies go
 // through a temporary file and a rename, so a full disk keeps the previous
-// complete files; the image is copied only when the data directory has none,
-// since the one there is the engine's own; nothing in the system directory
+// complete files; the image is copied when the data directory has none or an
+// older one than the installed image, since otherwise the one there is the
+// engine's own; nothing in the system directory
 // can make the preparation wait.
 #include "conventions/data_dir.h"
 
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -144,27 +146,34 @@ TEST(PrepareDataDir, AFullDiskKeepsThePreviousCompleteFiles) {
 }
 
 // The data directory's image is the engine's own, compiled with the user's
-// words: only a missing one is provided from the system directory.
-TEST(PrepareDataDir, CopiesTheImageOnlyWhenItIsMissing) {
+// words: it is provided from the system directory when missing, and
+// replaced only by an image installed after it was written (an upgrade).
+TEST(PrepareDataDir, CopiesTheImageWhenMissingOrInstalledSince) {
   struct Case {
     const char* name;
     std::optional<std::string> installed;  // none: the system directory has no image
     std::optional<std::string> local;      // none: the data directory has none
+    bool local_older;                      // the local image written an hour before
     bool replaced;
   };
   const std::string image = image_bytes(6000, 'H');
   const std::vector<Case> cases = {
-      {"missing here", image, std::nullopt, true},
-      {"the same", image, image, false},
-      {"another one", image, image_bytes(6001, 'U'), false},
-      {"none installed", std::nullopt, image, false},
-      {"none anywhere", std::nullopt, std::nullopt, false},
+      {"missing here", image, std::nullopt, false, true},
+      {"the same", image, image, false, false},
+      {"another one, written since the install", image, image_bytes(6001, 'U'), false, false},
+      {"another one, installed since", image, image_bytes(6001, 'U'), true, true},
+      {"none installed", std::nullopt, image, true, false},
+      {"none anywhere", std::nullopt, std::nullopt, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir system, data;
     if (c.installed) system.write(kLexiconImage, *c.installed);
     if (c.local) data.write(kLexiconImage, *c.local);
+    if (c.local_older) {
+      timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, data.file(kLexiconImage).c_str(), times, 0), 0);
+    }
     struct stat before {};
     const bool had = ::stat(data.file(kLexiconImage).c_str(), &before) == 0;
 
@@ -175,7 +184,7 @@ TEST(PrepareDataDir, CopiesTheImageOnlyWhenItIsMissing) {
     // A file left alone keeps its inode; a replaced one is a new file.
     EXPECT_EQ(has && (!had || before.st_ino != after.st_ino), c.replaced);
     if (has) {
-      EXPECT_EQ(read_file(data.file(kLexiconImage)), c.local ? *c.local : *c.installed);
+      EXPECT_EQ(read_file(data.file(kLexiconImage)), c.replaced ? *c.installed : *c.local);
     }
   }
 
