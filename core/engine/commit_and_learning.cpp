@@ -89,7 +89,10 @@ CandidateList Core::association_list(std::string_view t) {
   };
   std::vector<Working> work;
   const std::string_view last = text::last_char_bytes(t);
-  for (int k = 0; k < 2; ++k) {
+  // When t is one character the second walk would meet only words the
+  // first one took: it is left out.
+  const int walks = last.size() == t.size() ? 1 : 2;
+  for (int k = 0; k < walks; ++k) {
     const std::string_view key = k == 0 ? t : last;
     uint32_t order = 0;
     word_index.for_each_with_prefix(key, [&](const WordIndexEntry& e) {
