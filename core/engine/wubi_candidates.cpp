@@ -70,7 +70,14 @@ void Core::wubi_candidates(std::string_view key, std::optional<std::string_view>
     const wubi::WubiTable::Match m = *it;
     const bool favourite = any_favourites && favourite_words.contains(m.word);
     if (!favourite && long_code) continue;
-    ranked.push_back({m, favourite, freq.rank(m.weight, m.word)});
+    ranked.push_back({m, favourite, 0});
+  }
+  // The learned counts, each lookup announced a few entries ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(kAhead, ranked.size()); ++i) freq.prefetch(ranked[i].m.word);
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    if (i + kAhead < ranked.size()) freq.prefetch(ranked[i + kAhead].m.word);
+    ranked[i].rank = freq.rank(ranked[i].m.weight, ranked[i].m.word);
   }
   const auto better = [](const Ranked& a, const Ranked& b) {
     if (a.favourite != b.favourite) return a.favourite;

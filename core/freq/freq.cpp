@@ -140,6 +140,11 @@ void Freq::set(std::string_view text, uint32_t count) {
   note_change(n);
 }
 
+void Freq::prefetch(std::string_view text) const noexcept {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[hash_of(text) & (slots_.size() - 1)]);
+}
+
 uint32_t Freq::count(std::string_view text) const noexcept {
   const uint32_t n = find(text, hash_of(text));
   return n == UINT32_MAX ? 0 : entries_[n].count;

@@ -45,6 +45,11 @@ class Freq {
   // comparators: one hash lookup, no allocation.
   [[nodiscard]] uint32_t rank(uint32_t base, std::string_view text) const noexcept;
 
+  // Asks the processor to fetch the table slot where the text's lookup
+  // starts. Looking up a long list runs faster when each lookup is announced
+  // a few items ahead: the fetches overlap instead of waiting one by one.
+  void prefetch(std::string_view text) const noexcept;
+
   // The learned count of the text, 0 when it was never committed.
   [[nodiscard]] uint32_t count(std::string_view text) const noexcept;
 
