@@ -2,9 +2,9 @@
 // committed real dictionaries when QUVO_BENCH_DATA names their directory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +120,8 @@ inline std::vector<std::vector<std::string>> read_records(const std::filesystem:
       const size_t start = line.find_first_not_of(" \t", pos);
       if (start == std::string::npos) break;
       const size_t end = line.find_first_of(" \t", start);
-      fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      fields.push_back(
+          line.substr(start, end == std::string::npos ? std::string::npos : end - start));
       pos = end == std::string::npos ? line.size() : end;
     }
     if (fields.size() >= 2) out.push_back(std::move(fields));
@@ -139,7 +140,8 @@ inline constexpr size_t kLargeLexiconLines = 3 * 200207;
 inline void triple_lexicon(const std::filesystem::path& dir) {
   const auto words = read_records(dir / "pinyin_word.dict");
   if (words.empty()) return;
-  const size_t extra = std::max(words.size(), kLargeLexiconLines - std::min(kLargeLexiconLines, words.size()));
+  const size_t extra =
+      std::max(words.size(), kLargeLexiconLines - std::min(kLargeLexiconLines, words.size()));
   std::mt19937 rng(3);
   std::ofstream out(dir / "pinyin_word.dict", std::ios::app);
   for (size_t i = 0; i < extra; ++i) {
@@ -169,7 +171,8 @@ inline void add_heavy_user(const std::filesystem::path& dir, size_t texts = 2000
     std::ofstream out(dir / "user.freq");
     std::unordered_set<std::string> seen;
     for (size_t i = 0; seen.size() < texts; ++i) {
-      std::string text = i % 3 == 0 ? wubi[rng() % wubi.size()][0] : lexicon[rng() % lexicon.size()][1];
+      std::string text =
+          i % 3 == 0 ? wubi[rng() % wubi.size()][0] : lexicon[rng() % lexicon.size()][1];
       if (i % 4 == 0) text += lexicon[rng() % lexicon.size()][1];
       if (i % 8 == 0) text += lexicon[rng() % lexicon.size()][1];
       if (!seen.insert(text).second) continue;

@@ -315,8 +315,8 @@ void BM_PinyinKeysFirstPass(benchmark::State& state) {
 }
 void BM_PinyinKeysSteady(benchmark::State& state) {
   const bool triple = state.range(0) == 3, heavy = state.range(1) != 0;
-  type_inputs(state, "steady" + std::string(triple ? " x3" : "") + (heavy ? " heavy" : ""),
-              triple, heavy, false);
+  type_inputs(state, "steady" + std::string(triple ? " x3" : "") + (heavy ? " heavy" : ""), triple,
+              heavy, false);
 }
 BENCHMARK(BM_PinyinKeysFirstPass)
     ->ArgNames({"lexicon", "heavy"})

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_data.h"
@@ -61,7 +61,8 @@ double thread_cpu_us() {
 void seed_history(const std::string& dir) {
   std::ofstream out(dir + "/user.freq");
   const auto& codes = data().codes();
-  for (size_t i = 0; i < 500; ++i) out << "史" << i << (i < codes.size() ? codes[i] : "") << "\t3\n";
+  for (size_t i = 0; i < 500; ++i)
+    out << "史" << i << (i < codes.size() ? codes[i] : "") << "\t3\n";
 }
 
 // Typing through the engine as the addon starts it (its compiled image in

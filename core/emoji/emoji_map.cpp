@@ -60,8 +60,7 @@ void EmojiMap::write_image(image::ImageWriter& out, image::StringPoolWriter& str
     hashes.push_back(text::hash_bytes(key));
   }
   out.add_section(image::section::kEmoji, image::Group::early, records);
-  out.add_section(image::section::kEmojiHash, image::Group::early,
-                  image::build_hash_slots(hashes));
+  out.add_section(image::section::kEmojiHash, image::Group::early, image::build_hash_slots(hashes));
 }
 
 }  // namespace wubi_pinyin::emoji

@@ -42,9 +42,13 @@ void Freq::place(uint32_t hash, uint32_t entry) noexcept {
   slots_[i] = (uint64_t{entry + 1} << 32) | hash;
 }
 
-void Freq::grow() { reserve(slots_.empty() ? 48 : slots_.size()); }
+void Freq::grow() {
+  reserve(slots_.empty() ? 48 : slots_.size());
+}
 
-uint32_t Freq::find_or_add(std::string_view text) { return find_or_add(text, hash_of(text)); }
+uint32_t Freq::find_or_add(std::string_view text) {
+  return find_or_add(text, hash_of(text));
+}
 
 uint32_t Freq::find_or_add(std::string_view text, uint32_t hash) {
   if (const uint32_t found = find(text, hash); found != UINT32_MAX) return found;
@@ -118,7 +122,8 @@ void Freq::reserve(size_t n) {
   std::vector<uint64_t> old(want, 0);
   old.swap(slots_);
   for (const uint64_t slot : old)
-    if ((slot >> 32) != 0) place(static_cast<uint32_t>(slot), static_cast<uint32_t>(slot >> 32) - 1);
+    if ((slot >> 32) != 0)
+      place(static_cast<uint32_t>(slot), static_cast<uint32_t>(slot >> 32) - 1);
 }
 
 void Freq::note_change(uint32_t entry) {

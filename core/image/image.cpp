@@ -55,9 +55,8 @@ std::optional<Image> Image::open(ImagePtr bytes) {
     if (group > static_cast<uint32_t>(Group::late)) return std::nullopt;
     if (offset % 8 != 0 || offset < tables || offset > size || length > size - offset)
       return std::nullopt;
-    image.sections_.push_back({load_u32(d), static_cast<Group>(group),
-                               static_cast<size_t>(offset), static_cast<size_t>(length),
-                               load_u64(d + 24)});
+    image.sections_.push_back({load_u32(d), static_cast<Group>(group), static_cast<size_t>(offset),
+                               static_cast<size_t>(length), load_u64(d + 24)});
   }
   image.bytes_ = std::move(bytes);
   return image;

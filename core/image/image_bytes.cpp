@@ -16,8 +16,7 @@ std::shared_ptr<const ImageBytes> ImageBytes::map_file(const std::string& path) 
   const int fd = text::open_regular_for_read(path);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0 ||
-      static_cast<uintmax_t>(st.st_size) > SIZE_MAX) {
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<uintmax_t>(st.st_size) > SIZE_MAX) {
     ::close(fd);
     return nullptr;
   }

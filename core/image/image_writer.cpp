@@ -20,7 +20,7 @@ uint32_t StringPoolWriter::add(std::string_view s) {
   const auto [it, fresh] = offsets_.try_emplace(std::string(s), 0u);
   if (!fresh) return it->second;
   it->second = static_cast<uint32_t>(bytes_.size());
-  for (size_t n = s.size(); ; n >>= 7) {
+  for (size_t n = s.size();; n >>= 7) {
     if (n < 0x80) {
       bytes_.push_back(static_cast<char>(n));
       break;

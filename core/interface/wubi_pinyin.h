@@ -63,16 +63,15 @@ WP_EXPORT int wp_key_event(WPEngine* engine, uint32_t keysym, int words_wait_ms,
 /* Commits candidate `index` of the whole current list (not of a page) and
  * copies its text out. Returns 0 when something was committed, else 1.
  * NULL handle: 1. */
-WP_EXPORT int wp_select_candidate(WPEngine* engine, size_t index, char* commit,
-                                  size_t commit_size);
+WP_EXPORT int wp_select_candidate(WPEngine* engine, size_t index, char* commit, size_t commit_size);
 
 /* Commits the candidate at position `index` of what the user sees: the
  * current page while typing, the association list otherwise. Copies the
  * committed text, the remaining input and the new association list out.
  * Returns 0 when something was committed, else 1. NULL handle: 1. */
-WP_EXPORT int wp_click_candidate(WPEngine* engine, size_t index, char* commit,
-                                 size_t commit_size, char* input, size_t input_size,
-                                 WPCandidate* cands, size_t cands_max, size_t* cands_count);
+WP_EXPORT int wp_click_candidate(WPEngine* engine, size_t index, char* commit, size_t commit_size,
+                                 char* input, size_t input_size, WPCandidate* cands,
+                                 size_t cands_max, size_t* cands_count);
 
 /* Adds a Wubi word under a code to the active table and to user.dict.
  * word and code must not be NULL. NULL handle: no effect. */

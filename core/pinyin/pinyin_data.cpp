@@ -227,8 +227,7 @@ bool PinyinData::is_syllable(std::string_view piece) const noexcept {
       }) != detail::IdTable::kNone)
     return true;
   return readings_base_.syllable_hash
-      .find(bytes_hash(piece),
-            [&](uint32_t i) { return readings_base_.syllable(i) == piece; })
+      .find(bytes_hash(piece), [&](uint32_t i) { return readings_base_.syllable(i) == piece; })
       .has_value();
 }
 
@@ -450,8 +449,8 @@ void PinyinData::compact() {
 void PinyinData::merge_map(MapKind kind, const PinyinData& older) {
   // The older instance's pairs, walked in key order as a list, so that pairs
   // of an image under it count too.
-  const WordList theirs = kind == MapKind::pinyin ? older.all_words_by_pinyin()
-                                                  : older.all_words_by_initials();
+  const WordList theirs =
+      kind == MapKind::pinyin ? older.all_words_by_pinyin() : older.all_words_by_initials();
   if (theirs.empty()) return;
   WordMap& mine = map(kind);
   mine.settle(arena_);

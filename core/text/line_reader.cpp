@@ -10,8 +10,7 @@
 
 namespace wubi_pinyin::text {
 
-LineReader::LineReader(const std::string& path, InvalidLine on_invalid)
-    : on_invalid_(on_invalid) {
+LineReader::LineReader(const std::string& path, InvalidLine on_invalid) : on_invalid_(on_invalid) {
   fd_ = open_regular_for_read(path);
 }
 

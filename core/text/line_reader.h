@@ -70,8 +70,7 @@ void read_lines_in(std::string_view bytes, InvalidLine on_invalid, F&& on_line) 
     // The length limit counts a CR, which is dropped only before an LF, as
     // LineReader does.
     if (line.size() > LineReader::kMaxLine) continue;
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (is_valid_utf8(line)) {
       on_line(line);
     } else if (on_invalid == InvalidLine::stop) {

@@ -17,7 +17,9 @@ size_t sequence_length(unsigned char b) noexcept {
   return 0;
 }
 
-bool is_continuation(unsigned char b) noexcept { return is_continuation_byte(static_cast<char>(b)); }
+bool is_continuation(unsigned char b) noexcept {
+  return is_continuation_byte(static_cast<char>(b));
+}
 
 }  // namespace
 
@@ -50,10 +52,10 @@ bool is_valid_utf8(std::string_view s) noexcept {
     for (size_t k = 1; k < len; ++k)
       if (!is_continuation(p[i + k])) return false;
     const unsigned char b1 = p[i + 1];
-    if (b == 0xe0 && b1 < 0xa0) return false;   // overlong
-    if (b == 0xed && b1 > 0x9f) return false;   // surrogates
-    if (b == 0xf0 && b1 < 0x90) return false;   // overlong
-    if (b == 0xf4 && b1 > 0x8f) return false;   // above U+10FFFF
+    if (b == 0xe0 && b1 < 0xa0) return false;  // overlong
+    if (b == 0xed && b1 > 0x9f) return false;  // surrogates
+    if (b == 0xf0 && b1 < 0x90) return false;  // overlong
+    if (b == 0xf4 && b1 > 0x8f) return false;  // above U+10FFFF
     i += len;
   }
   return true;

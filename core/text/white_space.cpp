@@ -26,7 +26,7 @@ inline size_t white_space_at(std::string_view s, size_t pos) noexcept {
       if (at(1) == 0x80)  // U+2000..U+200A, U+2028, U+2029, U+202F
         return (at(2) <= 0x8a || at(2) == 0xa8 || at(2) == 0xa9 || at(2) == 0xaf) ? 3 : 0;
       return at(1) == 0x81 && at(2) == 0x9f ? 3 : 0;  // U+205F
-    case 0xe3:  // U+3000
+    case 0xe3:                                        // U+3000
       return rest >= 3 && at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;
     default:
       return 0;

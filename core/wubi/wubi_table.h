@@ -149,8 +149,7 @@ class WubiTable {
   // additions go on top of it, exactly as if they followed the base's
   // records. `keep` holds the image's bytes for the life of the table.
   [[nodiscard]] static WubiTable from_image(image::ImagePtr keep, std::string_view strings,
-                                            std::string_view entries,
-                                            std::string_view full_codes);
+                                            std::string_view entries, std::string_view full_codes);
   // Writes what this table holds into image sections (a table without a
   // base, as the compiler builds it).
   void write_image(image::StringPoolWriter& strings, std::string& entries,

@@ -67,8 +67,8 @@ class ShippedImageDifferential : public ::testing::Test {
     for (int i = 0; i < 60; ++i) {
       const auto& a = words[rng() % words.size()];
       const auto& b = words[rng() % words.size()];
-      const std::string code = a.size() >= 3 && b.size() >= 3 ? a[2].substr(0, 2) + b[2].substr(0, 2)
-                                                               : "abcd";
+      const std::string code =
+          a.size() >= 3 && b.size() >= 3 ? a[2].substr(0, 2) + b[2].substr(0, 2) : "abcd";
       (i % 2 ? user_dict : user_dict_more) += a[1] + b[1] + "\t" + code + "\n";
       (i % 2 ? user_py : user_py_more) += a[0] + b[0] + "\t" + a[1] + b[1] + "\n";
       if (i % 5 == 0) user_dict += a[1] + "\t" + (a.size() >= 3 ? a[2] : "aaaa") + "\n";
@@ -80,11 +80,15 @@ class ShippedImageDifferential : public ::testing::Test {
       const auto& w = wubi[rng() % wubi.size()];
       aihao_wb += w[0] + " " + w[1] + "\n";
       const auto& p = words[rng() % words.size()];
-      aihao_py += p[0] + " " + p[1] + (i % 2 ? " " + (p.size() >= 3 ? p[2] : "abcd") + " 77777" : "") + "\n";
+      aihao_py += p[0] + " " + p[1] +
+                  (i % 2 ? " " + (p.size() >= 3 ? p[2] : "abcd") + " 77777" : "") + "\n";
     }
     const std::vector<std::pair<std::string, std::string>> user_files = {
-        {"user.dict", user_dict}, {"user_py.dict", user_py}, {"aihao_wb.dict", aihao_wb},
-        {"aihao_py.dict", aihao_py}, {"user.freq", freq}};
+        {"user.dict", user_dict},
+        {"user_py.dict", user_py},
+        {"aihao_wb.dict", aihao_wb},
+        {"aihao_py.dict", aihao_py},
+        {"user.freq", freq}};
 
     text_dir_ = std::make_unique<quvo_test::TempDir>();
     image_dir_ = std::make_unique<quvo_test::TempDir>();

@@ -65,8 +65,7 @@ TEST(Construction, PinyinFavouritesTakeTheSecondField) {
             "\n"
             "# haha 哈哈\n");
   auto core = Core::new_sync(dir.str());
-  EXPECT_EQ(core->favourite_words,
-            (wubi_pinyin::text::StringSet{"大佬", "你好啊", "谢谢"}));
+  EXPECT_EQ(core->favourite_words, (wubi_pinyin::text::StringSet{"大佬", "你好啊", "谢谢"}));
 }
 
 TEST(Construction, FavouriteReadersStopAtAnInvalidLine) {

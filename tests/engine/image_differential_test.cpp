@@ -22,11 +22,11 @@
 
 namespace {
 
-using wubi_pinyin::engine::Core;
 using quvo_test::TempDir;
+using wubi_pinyin::engine::Core;
 
-constexpr const char* kSyllables[] = {"a",   "ba",  "zhong", "zong", "guo", "ni",  "hao",
-                                      "ren", "shi", "si",    "xian", "xi",  "an",  "de"};
+constexpr const char* kSyllables[] = {"a",   "ba",  "zhong", "zong", "guo", "ni", "hao",
+                                      "ren", "shi", "si",    "xian", "xi",  "an", "de"};
 
 struct Files {
   std::vector<std::pair<std::string, std::string>> files;  // (name, content)
@@ -67,22 +67,28 @@ Files random_files(uint32_t seed) {
   std::string wubi86, wubi98, words, poly, user_dict, aihao_wb, user_py, aihao_py, freq;
   std::vector<std::pair<std::string, std::string>> wubi_words;  // (word, pinyin)
   for (size_t i = 0; i < nchars; ++i) {
-    wubi86 += chars[i] + " " + random_code(rng, 1 + rng() % 4) + " " + std::to_string(rng() % 500) + "\n";
-    if (rng() % 2) wubi98 += chars[i] + " " + random_code(rng, 1 + rng() % 4) + " " + std::to_string(rng() % 500) + "\n";
+    wubi86 +=
+        chars[i] + " " + random_code(rng, 1 + rng() % 4) + " " + std::to_string(rng() % 500) + "\n";
+    if (rng() % 2)
+      wubi98 += chars[i] + " " + random_code(rng, 1 + rng() % 4) + " " +
+                std::to_string(rng() % 500) + "\n";
   }
   for (int i = 0; i < 60; ++i) {
     const auto [w, p] = random_word(2 + rng() % 2);
     wubi_words.emplace_back(w, p);
     const std::string code = random_code(rng, 3 + rng() % 2);
     wubi86 += w + " " + code + " " + std::to_string(rng() % 1000) + "\n";
-    if (rng() % 3 == 0) wubi98 += w + " " + random_code(rng, 4) + " " + std::to_string(rng() % 1000) + "\n";
+    if (rng() % 3 == 0)
+      wubi98 += w + " " + random_code(rng, 4) + " " + std::to_string(rng() % 1000) + "\n";
     if (rng() % 4 == 0) wubi86 += w + " " + random_code(rng, 4) + "\n";  // a second code
     f.material.wubi_codes.push_back(code);
     // Half of the Wubi words are also in the word list, some under another
     // pinyin; the rest are derived.
     if (rng() % 2 == 0) {
-      const std::string pinyin = rng() % 5 == 0 ? std::string(kSyllables[rng() % std::size(kSyllables)]) + p : p;
-      words += pinyin + " " + w + (rng() % 2 ? " " + code : "") + (rng() % 2 ? " " + std::to_string(rng() % 2000) : "") + "\n";
+      const std::string pinyin =
+          rng() % 5 == 0 ? std::string(kSyllables[rng() % std::size(kSyllables)]) + p : p;
+      words += pinyin + " " + w + (rng() % 2 ? " " + code : "") +
+               (rng() % 2 ? " " + std::to_string(rng() % 2000) : "") + "\n";
     }
     f.material.pinyin_keys.push_back(p);
   }
@@ -102,17 +108,23 @@ Files random_files(uint32_t seed) {
   for (int i = 0; i < 12; ++i) {
     const auto& [w, p] = rng() % 2 ? wubi_words[rng() % wubi_words.size()] : random_word(2);
     const std::string code = random_code(rng, 2 + rng() % 3);
-    user_dict += w + "\t" + code + (rng() % 3 == 0 ? "\t" + std::to_string(rng() % 900) : "") + "\n";
+    user_dict +=
+        w + "\t" + code + (rng() % 3 == 0 ? "\t" + std::to_string(rng() % 900) : "") + "\n";
     f.material.wubi_codes.push_back(code);
   }
   for (int i = 0; i < 4; ++i) {
     const auto& [w, p] = wubi_words[rng() % wubi_words.size()];
-    aihao_wb += rng() % 2 ? w + " " + random_code(rng, 4) + "\n" : random_code(rng, 4) + " " + w + "\n";
+    aihao_wb +=
+        rng() % 2 ? w + " " + random_code(rng, 4) + "\n" : random_code(rng, 4) + " " + w + "\n";
   }
   for (int i = 0; i < 10; ++i) {
     // Derived words listed under their own pinyin, and new phrases.
-    const auto& [w, p] = rng() % 2 ? wubi_words[rng() % wubi_words.size()] : random_word(2 + rng() % 2);
-    user_py += p + "\t" + w + (rng() % 4 == 0 ? " " + random_code(rng, 4) + " " + std::to_string(rng() % 5000) : "") + "\n";
+    const auto& [w, p] =
+        rng() % 2 ? wubi_words[rng() % wubi_words.size()] : random_word(2 + rng() % 2);
+    user_py +=
+        p + "\t" + w +
+        (rng() % 4 == 0 ? " " + random_code(rng, 4) + " " + std::to_string(rng() % 5000) : "") +
+        "\n";
   }
   for (int i = 0; i < 3; ++i) {
     const auto& [w, p] = wubi_words[rng() % wubi_words.size()];
@@ -123,7 +135,8 @@ Files random_files(uint32_t seed) {
     freq += (rng() % 2 ? w : chars[rng() % nchars]) + "\t" + std::to_string(1 + rng() % 5) + "\n";
   }
   std::string char_freq, bigram;
-  for (size_t i = 0; i < nchars; i += 2) char_freq += chars[i] + "\t" + std::to_string(rng() % 10000) + "\n";
+  for (size_t i = 0; i < nchars; i += 2)
+    char_freq += chars[i] + "\t" + std::to_string(rng() % 10000) + "\n";
   for (int i = 0; i < 10; ++i) bigram += chars[rng() % nchars] + chars[rng() % nchars] + "\t1\n";
   for (int i = 0; i < 8; ++i) {
     const auto [w, p] = random_word(2);
@@ -138,10 +151,10 @@ Files random_files(uint32_t seed) {
     user_py_more += p2 + "\t" + w2 + "\n";
   }
   if (seed % 3 != 0) f.appended = {{"user.dict", user_dict_more}, {"user_py.dict", user_py_more}};
-  f.files = {{"wubi86.dict", wubi86},       {"wubi98.dict", wubi98},     {"hanzi_pinyin.dict", hanzi},
-             {"pinyin_word.dict", words},   {"polyphonic.dict", poly},   {"char_freq.dict", char_freq},
-             {"bigram.dict", bigram},       {"emoji.dict", "dog 🐶\n"},   {"user.dict", user_dict},
-             {"aihao_wb.dict", aihao_wb},   {"user_py.dict", user_py},   {"aihao_py.dict", aihao_py},
+  f.files = {{"wubi86.dict", wubi86},     {"wubi98.dict", wubi98},   {"hanzi_pinyin.dict", hanzi},
+             {"pinyin_word.dict", words}, {"polyphonic.dict", poly}, {"char_freq.dict", char_freq},
+             {"bigram.dict", bigram},     {"emoji.dict", "dog 🐶\n"}, {"user.dict", user_dict},
+             {"aihao_wb.dict", aihao_wb}, {"user_py.dict", user_py}, {"aihao_py.dict", aihao_py},
              {"user.freq", freq}};
   return f;
 }
@@ -215,7 +228,8 @@ TEST(ImageDifferential, DerivedWordsKeepTheirOrderUnderOneCode) {
                {"user.dict", c.user_dict},
                {"user_py.dict", c.user_py}};
     EnginePair engines(f);
-    for (Core* e : {engines.text.get(), engines.image.get()}) e->mode = wubi_pinyin::engine::Mode::pinyin;
+    for (Core* e : {engines.text.get(), engines.image.get()})
+      e->mode = wubi_pinyin::engine::Mode::pinyin;
     quvo_test::DifferentialSession session(*engines.text, *engines.image, 1);
     for (const char* key : {"nihao", "nh", "ni", "zhongguo", "zg"}) {
       session.type(key);

@@ -50,8 +50,10 @@ bool eventually(const std::function<bool()>& condition) {
 // The candidates of a started engine for some Wubi and Pinyin input.
 std::vector<std::string> answers(Core& core) {
   std::vector<std::string> out;
-  for (const auto& [mode, input] : {std::pair{Mode::wubi, "wq"}, {Mode::wubi, "k"},
-                                    {Mode::pinyin, "nihao"}, {Mode::pinyin, "zg"}}) {
+  for (const auto& [mode, input] : {std::pair{Mode::wubi, "wq"},
+                                    {Mode::wubi, "k"},
+                                    {Mode::pinyin, "nihao"},
+                                    {Mode::pinyin, "zg"}}) {
     core.mode = mode;
     core.input = input;
     for (const auto& c : core.candidates()) out.push_back(c.text + "/" + c.comment);
@@ -100,14 +102,15 @@ TEST(LexiconImage, AnImageThatDoesNotBelongIsNeverUsed) {
     // A damaged byte spoils one group; the other may still serve.
     bool words_may_come_from_image = false;
   } cases[] = {
-      {"a text file changed", [](const auto& d) { d.write("pinyin_word.dict", "nihao 你好 wqvb 5\n"); },
-       true},
-      {"a Wubi file changed", [](const auto& d) { d.write("wubi86.dict", "你好 wqvb 1\n你 wq 2\n"); },
-       true},
-      {"user.dict no longer begins as it did", [](const auto& d) { d.write("user.dict", "国家\tlgpe\n"); },
-       true},
+      {"a text file changed",
+       [](const auto& d) { d.write("pinyin_word.dict", "nihao 你好 wqvb 5\n"); }, true},
+      {"a Wubi file changed",
+       [](const auto& d) { d.write("wubi86.dict", "你好 wqvb 1\n你 wq 2\n"); }, true},
+      {"user.dict no longer begins as it did",
+       [](const auto& d) { d.write("user.dict", "国家\tlgpe\n"); }, true},
       {"a byte in the middle flipped", [](const auto& d) { damage(image_path(d)); }, false, true},
-      {"cut off", [](const auto& d) { fs::resize_file(image_path(d), fs::file_size(image_path(d)) - 100); }},
+      {"cut off",
+       [](const auto& d) { fs::resize_file(image_path(d), fs::file_size(image_path(d)) - 100); }},
       {"another version",
        [](const auto& d) {
          std::fstream f(image_path(d), std::ios::in | std::ios::out | std::ios::binary);
@@ -120,8 +123,13 @@ TEST(LexiconImage, AnImageThatDoesNotBelongIsNeverUsed) {
          f.seekp(12);
          f.write("\x01\x02\x03\x04", 4);
        }},
-      {"not an image at all", [](const auto& d) { d.write(std::string(wubi_pinyin::engine::kImageName), "QUVO"); }},
-      {"a directory", [](const auto& d) { fs::remove(image_path(d)); fs::create_directory(image_path(d)); }},
+      {"not an image at all",
+       [](const auto& d) { d.write(std::string(wubi_pinyin::engine::kImageName), "QUVO"); }},
+      {"a directory",
+       [](const auto& d) {
+         fs::remove(image_path(d));
+         fs::create_directory(image_path(d));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -124,7 +124,7 @@ TEST_F(WubiCandidates, ManyMatchesYieldAtMostTwentyWordsOfTheBestRank) {
 TEST_F(WubiCandidates, LearnedCountsReorderButNotACachedList) {
   EXPECT_EQ(texts(for_input("a"))[1], "芭");
   for (int i = 0; i < 5; ++i) core->freq.bump("式");  // 50 + 10 * 5 = 100 > 90
-  EXPECT_EQ(texts(for_input("a"))[1], "芭");           // served from the cache
+  EXPECT_EQ(texts(for_input("a"))[1], "芭");          // served from the cache
   core->cand_cache.reset();
   EXPECT_EQ(texts(for_input("a"))[1], "式");
 }

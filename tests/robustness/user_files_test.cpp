@@ -275,8 +275,8 @@ TEST(FileReplacedByDirectory, OtherFilesKeepWorking) {
 // spins, its build threads end, and a FIFO at "user.freq.tmp" does not keep
 // the counts from being saved. Each case runs in a child with a deadline.
 TEST(FilesThatAreNotRegular, ReadAsMissingAndNeverBlock) {
-  const std::vector<std::string> names = {"user.freq",     "user.dict",     "user_py.dict",
-                                          "aihao_py.dict", "aihao_wb.dict", "wubi86.dict",
+  const std::vector<std::string> names = {"user.freq",        "user.dict",     "user_py.dict",
+                                          "aihao_py.dict",    "aihao_wb.dict", "wubi86.dict",
                                           "pinyin_word.dict", "user.freq.tmp"};
   const std::vector<std::string> kinds = {"fifo", "/dev/zero", "/dev/urandom"};
   for (const auto& name : names) {

@@ -59,7 +59,7 @@ class DifferentialSession {
   void toggle_mode() {
     for (Core* c : {&a_, &b_}) {
       c->mode = c->mode == wubi_pinyin::engine::Mode::wubi ? wubi_pinyin::engine::Mode::pinyin
-                                                          : wubi_pinyin::engine::Mode::wubi;
+                                                           : wubi_pinyin::engine::Mode::wubi;
       c->clear_composition();
     }
   }
@@ -73,19 +73,30 @@ class DifferentialSession {
 
   // A random session of `actions` actions drawn from the material.
   void run(const SessionMaterial& m, size_t actions) {
-    static constexpr uint32_t kKeys[] = {' ', '1', '2', '3', '0', '-', '=', ';', ',', '.',
-                                         0xff08 /* BackSpace */, 0xff1b /* Escape */,
-                                         0xff0d /* Return */,    0xff56 /* Page_Down */,
+    static constexpr uint32_t kKeys[] = {' ',
+                                         '1',
+                                         '2',
+                                         '3',
+                                         '0',
+                                         '-',
+                                         '=',
+                                         ';',
+                                         ',',
+                                         '.',
+                                         0xff08 /* BackSpace */,
+                                         0xff1b /* Escape */,
+                                         0xff0d /* Return */,
+                                         0xff56 /* Page_Down */,
                                          0xff55 /* Page_Up */};
     for (size_t i = 0; i < actions && !::testing::Test::HasFailure(); ++i) {
       const uint32_t dice = rng_() % 100;
       if (dice < 35) {
-        const auto& pool = a_.mode == wubi_pinyin::engine::Mode::wubi ? m.wubi_codes
-                                                                      : m.pinyin_keys;
+        const auto& pool =
+            a_.mode == wubi_pinyin::engine::Mode::wubi ? m.wubi_codes : m.pinyin_keys;
         if (pool.empty()) continue;
         std::string s = pool[rng_() % pool.size()];
         if (a_.mode == wubi_pinyin::engine::Mode::pinyin && rng_() % 3 == 0)
-          s += pool[rng_() % pool.size()];  // a sentence of two words
+          s += pool[rng_() % pool.size()];                     // a sentence of two words
         if (rng_() % 4 == 0) s.resize(1 + rng_() % s.size());  // a prefix
         type(s);
       } else if (dice < 75) {
@@ -120,8 +131,8 @@ class DifferentialSession {
 
   std::string where(uint32_t keysym) const {
     return "key " + std::to_string(keysym) + " after " + std::to_string(steps_) +
-           " steps, input \"" + a_.input + "\", mode " +
-           std::to_string(static_cast<int>(a_.mode)) + (a_.scheme98 ? " (98)" : " (86)");
+           " steps, input \"" + a_.input + "\", mode " + std::to_string(static_cast<int>(a_.mode)) +
+           (a_.scheme98 ? " (98)" : " (86)");
   }
 
   Core& a_;

@@ -26,12 +26,8 @@ TEST(LineReader, LineEndsAndLastLineWithoutLf) {
     const char* bytes;
     std::vector<std::string> lines;
   } cases[] = {
-      {"", {}},
-      {"a\nb\n", {"a", "b"}},
-      {"a\r\nb", {"a", "b"}},
-      {"a\rb\n", {"a\rb"}},
-      {"\n\n", {"", ""}},
-      {"x\r", {"x\r"}},
+      {"", {}},           {"a\nb\n", {"a", "b"}}, {"a\r\nb", {"a", "b"}}, {"a\rb\n", {"a\rb"}},
+      {"\n\n", {"", ""}}, {"x\r", {"x\r"}},
   };
   for (const auto& c : cases) {
     const std::string p = dir.write("f", c.bytes);

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "text/file_write.h"
 #include "text/number.h"
 #include "text/string_arena.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
-#include "support/temp_dir.h"
 
 namespace t = wubi_pinyin::text;
 
@@ -16,9 +16,9 @@ TEST(Number, UnsignedDecimalRule) {
   struct Case {
     const char* in;
     std::optional<uint32_t> out;
-  } cases[] = {{"0", 0u},        {"+12", 12u},     {"0012", 12u},   {"4294967295", 4294967295u},
-               {"4294967296", {}}, {"-3", {}},     {"+", {}},       {"", {}},
-               {" 3", {}},        {"3 ", {}},      {"1e3", {}},     {"99999999999999999999", {}}};
+  } cases[] = {{"0", 0u},          {"+12", 12u}, {"0012", 12u}, {"4294967295", 4294967295u},
+               {"4294967296", {}}, {"-3", {}},   {"+", {}},     {"", {}},
+               {" 3", {}},         {"3 ", {}},   {"1e3", {}},   {"99999999999999999999", {}}};
   for (const auto& c : cases) EXPECT_EQ(t::parse_u32(c.in), c.out) << c.in;
 }
 
@@ -41,8 +41,8 @@ TEST(WhiteSpace, TrimAndSplitUseUnicodeWhiteSpace) {
 
 TEST(Utf8, ValidationAndCharacterCuts) {
   EXPECT_TRUE(t::is_valid_utf8("中文 abc 😄"));
-  for (const char* bad : {"\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8",
-                          "\x80"})
+  for (const char* bad :
+       {"\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8", "\x80"})
     EXPECT_FALSE(t::is_valid_utf8(bad)) << bad;
   EXPECT_EQ(t::char_count("中a😄"), 3u);
   EXPECT_TRUE(t::is_single_char("😄"));
