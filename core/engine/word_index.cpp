@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pinyin/byte_sort.h"
-#include "pinyin/id_table.h"
+#include "text/id_table.h"
 #include "text/utf8.h"
 
 namespace wubi_pinyin::engine {
@@ -11,7 +11,7 @@ namespace wubi_pinyin::engine {
 using pinyin::MapKind;
 
 void derive_pinyin(pinyin::PinyinData& data, const std::vector<const wubi::WubiTable*>& tables) {
-  using pinyin::detail::IdTable;
+  using text::IdTable;
   data.begin_derived();
   // The words met so far, by their bytes; the views stay valid while the
   // tables live, which outlasts this call.

@@ -24,26 +24,7 @@ constexpr uint32_t kMaxCount = std::numeric_limits<uint32_t>::max();
 }  // namespace
 
 uint32_t Freq::find(std::string_view text, uint32_t hash) const noexcept {
-  if (slots_.empty()) return UINT32_MAX;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint64_t slot = slots_[i];
-    const auto entry = static_cast<uint32_t>(slot >> 32);
-    if (entry == 0) return UINT32_MAX;
-    if (static_cast<uint32_t>(slot) == hash && arena_.view(entries_[entry - 1].text) == text)
-      return entry - 1;
-  }
-}
-
-void Freq::place(uint32_t hash, uint32_t entry) noexcept {
-  const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while ((slots_[i] >> 32) != 0) i = (i + 1) & mask;
-  slots_[i] = (uint64_t{entry + 1} << 32) | hash;
-}
-
-void Freq::grow() {
-  reserve(slots_.empty() ? 48 : slots_.size());
+  return ids_.find(hash, [&](uint32_t id) { return arena_.view(entries_[id].text) == text; });
 }
 
 uint32_t Freq::find_or_add(std::string_view text) {
@@ -51,13 +32,11 @@ uint32_t Freq::find_or_add(std::string_view text) {
 }
 
 uint32_t Freq::find_or_add(std::string_view text, uint32_t hash) {
-  if (const uint32_t found = find(text, hash); found != UINT32_MAX) return found;
-  // At most three quarters full, so every probe ends at a free slot.
-  if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
-  const auto n = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({arena_.store(text), 0});
-  place(hash, n);
-  return n;
+  const auto fresh = static_cast<uint32_t>(entries_.size());
+  const uint32_t id = ids_.find_or_insert(
+      hash, fresh, [&](uint32_t e) { return arena_.view(entries_[e].text) == text; });
+  if (id == fresh) entries_.push_back({arena_.store(text), 0});
+  return id;
 }
 
 void Freq::load(const std::string& path) {
@@ -105,9 +84,7 @@ void Freq::load_bytes(std::string_view bytes) {
       n = text::parse_u32(field).value_or(0);
     }
     const uint32_t hash = hash_of(key);
-#if defined(__GNUC__)
-    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-#endif
+    ids_.prefetch(hash);
     batch[filled++] = {key, n, hash};
     if (filled == kBatch) flush();
   }
@@ -115,15 +92,8 @@ void Freq::load_bytes(std::string_view bytes) {
 }
 
 void Freq::reserve(size_t n) {
-  size_t want = 64;
-  while (n * 4 > want * 3) want *= 2;
-  if (want <= slots_.size()) return;
   entries_.reserve(n);
-  std::vector<uint64_t> old(want, 0);
-  old.swap(slots_);
-  for (const uint64_t slot : old)
-    if ((slot >> 32) != 0)
-      place(static_cast<uint32_t>(slot), static_cast<uint32_t>(slot >> 32) - 1);
+  ids_.reserve(n);
 }
 
 void Freq::note_change(uint32_t entry) {
@@ -146,8 +116,7 @@ void Freq::set(std::string_view text, uint32_t count) {
 }
 
 void Freq::prefetch(std::string_view text) const noexcept {
-  if (slots_.empty()) return;
-  __builtin_prefetch(&slots_[hash_of(text) & (slots_.size() - 1)]);
+  ids_.prefetch(hash_of(text));
 }
 
 uint32_t Freq::count(std::string_view text) const noexcept {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/id_table.h"
 #include "text/string_arena.h"
 
 namespace wubi_pinyin::freq {
@@ -80,16 +81,12 @@ class Freq {
   uint32_t find_or_add(std::string_view text, uint32_t hash);
   // Room for n entries without growing the table.
   void reserve(size_t n);
-  void place(uint32_t hash, uint32_t entry) noexcept;
-  void grow();
   void note_change(uint32_t entry);
 
   text::StringArena arena_;
   std::vector<Entry> entries_;
-  // The low 32 bits of an entry's hash, then its number + 1 (0: a free
-  // slot); a power of two of them. A probe reads an entry only when the
-  // hash bits match.
-  std::vector<uint64_t> slots_;
+  // The entries by their texts' hashes.
+  text::IdTable ids_;
   std::vector<uint32_t> changed_;
   std::vector<bool> marked_;  // entries listed in changed_
 };

@@ -97,7 +97,7 @@ std::optional<WordMap::Entry> PinyinData::make_entry(std::string_view word, size
     if (code.empty()) {
       // The bytes a record already holds serve the pair too.
       const uint32_t id = word_ids_.find(hash, same_word);
-      e.text = id != detail::IdTable::kNone ? words_[id].word.pos : arena_.store(word).pos;
+      e.text = id != text::IdTable::kNone ? words_[id].word.pos : arena_.store(word).pos;
     }
     return e;
   }
@@ -117,7 +117,7 @@ std::optional<WordMap::Entry> PinyinData::make_entry(std::string_view word, size
 
 std::optional<uint32_t> PinyinData::word_freq(std::string_view word) const noexcept {
   // A word list read over an image replaces the image's value.
-  if (const uint32_t id = find_word(word); id != detail::IdTable::kNone) return words_[id].freq;
+  if (const uint32_t id = find_word(word); id != text::IdTable::kNone) return words_[id].freq;
   if (const auto w = words_base_.word_id(word);
       w && (words_base_.flags(*w) & WordsBase::kHasFreq) != 0)
     return words_base_.words.get(*w, 1);
@@ -136,10 +136,10 @@ std::vector<std::pair<std::string_view, uint32_t>> PinyinData::own_word_freqs() 
 const PinyinData::CharRecord* PinyinData::find_char(char32_t c) const {
   uint32_t id;
   if (c < kDirectChars)
-    id = direct_chars_.empty() ? detail::IdTable::kNone : direct_chars_[c];
+    id = direct_chars_.empty() ? text::IdTable::kNone : direct_chars_[c];
   else
     id = char_ids_.find(text::mix_bits(c), [&](uint32_t i) { return chars_[i].c == c; });
-  return id == detail::IdTable::kNone ? nullptr : &chars_[id];
+  return id == text::IdTable::kNone ? nullptr : &chars_[id];
 }
 
 uint32_t PinyinData::find_reading(std::string_view reading) const noexcept {
@@ -169,7 +169,7 @@ void PinyinData::load(const std::string& path) {
     text::lower_ascii(reading);
 
     uint32_t id = find_reading(reading);
-    if (id == detail::IdTable::kNone) {
+    if (id == text::IdTable::kNone) {
       // A reading met for the first time, with its canonical form, joins
       // the syllables; a known one is there already.
       id = static_cast<uint32_t>(readings_.size());
@@ -185,7 +185,7 @@ void PinyinData::load(const std::string& path) {
         grow_for_one(chars_);
         chars_.push_back({c, rec.text});
         if (c < kDirectChars) {
-          if (direct_chars_.empty()) direct_chars_.assign(kDirectChars, detail::IdTable::kNone);
+          if (direct_chars_.empty()) direct_chars_.assign(kDirectChars, text::IdTable::kNone);
           direct_chars_[c] = char_id;
         } else {
           char_ids_.insert(text::mix_bits(c), char_id);
@@ -207,7 +207,7 @@ std::optional<std::string_view> PinyinData::char_reading(char32_t c) const noexc
 }
 
 PinyinData::CharList PinyinData::reading_chars(std::string_view reading) const noexcept {
-  if (const uint32_t id = find_reading(reading); id != detail::IdTable::kNone)
+  if (const uint32_t id = find_reading(reading); id != text::IdTable::kNone)
     return CharList(readings_[id].chars);
   if (const auto r = readings_base_.reading_id(reading))
     return CharList(readings_base_.chars.slice(readings_base_.readings.get(*r, 1),
@@ -216,7 +216,7 @@ PinyinData::CharList PinyinData::reading_chars(std::string_view reading) const n
 }
 
 bool PinyinData::has_reading(std::string_view reading) const noexcept {
-  return find_reading(reading) != detail::IdTable::kNone ||
+  return find_reading(reading) != text::IdTable::kNone ||
          readings_base_.reading_id(reading).has_value();
 }
 
@@ -224,7 +224,7 @@ bool PinyinData::is_syllable(std::string_view piece) const noexcept {
   if (piece.size() > longest_syllable_) return false;
   if (syllable_ids_.find(bytes_hash(piece), [&](uint32_t i) {
         return arena_.view(syllables_[i]) == piece;
-      }) != detail::IdTable::kNone)
+      }) != text::IdTable::kNone)
     return true;
   return readings_base_.syllable_hash
       .find(bytes_hash(piece), [&](uint32_t i) { return readings_base_.syllable(i) == piece; })
@@ -274,7 +274,7 @@ void PinyinData::load_polyphonic(const std::string& path) {
     const size_t hash = bytes_hash(word);
     const uint32_t id = polyphonic_ids_.find(
         hash, [&](uint32_t i) { return arena_.view(polyphonic_[i].word) == word; });
-    if (id != detail::IdTable::kNone) {
+    if (id != text::IdTable::kNone) {
       polyphonic_[id].pinyin = arena_.store(pinyin);
       polyphonic_[id].initials = arena_.store(initials);
       return;
@@ -294,7 +294,7 @@ std::optional<Polyphonic> PinyinData::polyphonic(std::string_view word,
                                                  size_t hash) const noexcept {
   const uint32_t id = polyphonic_ids_.find(
       hash, [&](uint32_t i) { return arena_.view(polyphonic_[i].word) == word; });
-  if (id != detail::IdTable::kNone)
+  if (id != text::IdTable::kNone)
     return Polyphonic{arena_.view(polyphonic_[id].pinyin), arena_.view(polyphonic_[id].initials)};
   if (const auto b = readings_base_.polyphonic_id(word))
     return Polyphonic{readings_base_.strings.get(readings_base_.polyphonic.get(*b, 1)),

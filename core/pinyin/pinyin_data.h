@@ -12,7 +12,7 @@
 
 #include "image/image.h"
 #include "image/image_writer.h"
-#include "pinyin/id_table.h"
+#include "text/id_table.h"
 #include "pinyin/pinyin_base.h"
 #include "pinyin/word_list.h"
 #include "pinyin/word_map.h"
@@ -338,18 +338,18 @@ class PinyinData {
   static constexpr char32_t kDirectChars = 0x10000;
   std::vector<CharRecord> chars_;
   std::vector<uint32_t> direct_chars_;  // record of each character below kDirectChars
-  detail::IdTable char_ids_;
+  text::IdTable char_ids_;
   // reading_chars: the readings and their characters, found by bytes.
   std::vector<ReadingRecord> readings_;
-  detail::IdTable reading_ids_;
+  text::IdTable reading_ids_;
   // syllable_keys: every reading and its canonical form, once each.
   std::vector<text::StrRef> syllables_;
-  detail::IdTable syllable_ids_;
+  text::IdTable syllable_ids_;
   size_t longest_syllable_ = 0;
   std::vector<WordRecord> words_;
-  detail::IdTable word_ids_;
+  text::IdTable word_ids_;
   std::vector<PolyphonicRecord> polyphonic_;
-  detail::IdTable polyphonic_ids_;
+  text::IdTable polyphonic_ids_;
   WordMap by_pinyin_;
   WordMap by_initials_;
 

@@ -19,7 +19,7 @@ namespace wubi_pinyin::pinyin {
 namespace {
 
 using Entry = WordMap::Entry;
-using detail::IdTable;
+using text::IdTable;
 
 // Without the key index at most this many entries are queued; the next
 // addition builds the index.

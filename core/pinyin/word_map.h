@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pinyin/id_table.h"
+#include "text/id_table.h"
 #include "text/string_arena.h"
 
 namespace wubi_pinyin::pinyin {
@@ -99,7 +99,7 @@ class WordMap {
   // Entries added since the last settle(), in arrival order.
   mutable std::vector<Entry> pending_;
   // Queued entries given to index_pair(), by (key, word) handles.
-  mutable detail::IdTable pending_pairs_;
+  mutable text::IdTable pending_pairs_;
 
   // The key index, kept while words are loaded in bulk (from the first run
   // of more than a few additions until release_index()). Keys are numbered
@@ -113,7 +113,7 @@ class WordMap {
   };
   bool indexed_ = false;
   mutable std::vector<KeyRecord> keys_;        // by key number; settle() updates the entries
-  detail::IdTable key_ids_;                    // key numbers, by the keys' bytes
+  text::IdTable key_ids_;                    // key numbers, by the keys' bytes
   mutable std::vector<uint32_t> order_;        // numbers of the settled keys, in byte order
   mutable std::vector<uint32_t> pending_key_;  // key number of each queued entry
 };

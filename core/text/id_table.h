@@ -8,7 +8,7 @@
 
 #include "text/string_hash.h"
 
-namespace wubi_pinyin::pinyin::detail {
+namespace wubi_pinyin::text {
 
 // An open-addressing index of 32-bit ids (linear probing, at most 80 % full).
 // The owner keeps the records the ids number and supplies the equality test;
@@ -110,4 +110,4 @@ class IdTable {
   size_t count_ = 0;
 };
 
-}  // namespace wubi_pinyin::pinyin::detail
+}  // namespace wubi_pinyin::text
