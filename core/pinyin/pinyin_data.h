@@ -12,10 +12,10 @@
 
 #include "image/image.h"
 #include "image/image_writer.h"
-#include "text/id_table.h"
 #include "pinyin/pinyin_base.h"
 #include "pinyin/word_list.h"
 #include "pinyin/word_map.h"
+#include "text/id_table.h"
 #include "text/string_arena.h"
 #include "text/string_hash.h"
 

@@ -113,7 +113,7 @@ class WordMap {
   };
   bool indexed_ = false;
   mutable std::vector<KeyRecord> keys_;        // by key number; settle() updates the entries
-  text::IdTable key_ids_;                    // key numbers, by the keys' bytes
+  text::IdTable key_ids_;                      // key numbers, by the keys' bytes
   mutable std::vector<uint32_t> order_;        // numbers of the settled keys, in byte order
   mutable std::vector<uint32_t> pending_key_;  // key number of each queued entry
 };
