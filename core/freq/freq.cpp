@@ -23,8 +23,12 @@ constexpr uint32_t kMaxCount = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
+bool Freq::holds(uint32_t entry, std::string_view text) const noexcept {
+  return arena_.view(entries_[entry].text) == text;
+}
+
 uint32_t Freq::find(std::string_view text, uint32_t hash) const noexcept {
-  return ids_.find(hash, [&](uint32_t id) { return arena_.view(entries_[id].text) == text; });
+  return ids_.find(hash, [&](uint32_t e) { return holds(e, text); });
 }
 
 uint32_t Freq::find_or_add(std::string_view text) {
@@ -33,8 +37,7 @@ uint32_t Freq::find_or_add(std::string_view text) {
 
 uint32_t Freq::find_or_add(std::string_view text, uint32_t hash) {
   const auto fresh = static_cast<uint32_t>(entries_.size());
-  const uint32_t id = ids_.find_or_insert(
-      hash, fresh, [&](uint32_t e) { return arena_.view(entries_[e].text) == text; });
+  const uint32_t id = ids_.find_or_insert(hash, fresh, [&](uint32_t e) { return holds(e, text); });
   if (id == fresh) entries_.push_back({arena_.store(text), 0});
   return id;
 }
@@ -121,7 +124,7 @@ void Freq::prefetch(std::string_view text) const noexcept {
 
 uint32_t Freq::count(std::string_view text) const noexcept {
   const uint32_t n = find(text, hash_of(text));
-  return n == UINT32_MAX ? 0 : entries_[n].count;
+  return n == text::IdTable::kNone ? 0 : entries_[n].count;
 }
 
 uint32_t Freq::rank(uint32_t base, std::string_view text) const noexcept {

@@ -75,6 +75,9 @@ class Freq {
     uint32_t count = 0;
   };
 
+  // Whether the entry is the one of the text.
+  [[nodiscard]] bool holds(uint32_t entry, std::string_view text) const noexcept;
+  // The entry of a text, or text::IdTable::kNone.
   [[nodiscard]] uint32_t find(std::string_view text, uint32_t hash) const noexcept;
   // The entry of a text, made with count 0 when new.
   uint32_t find_or_add(std::string_view text);
