@@ -47,10 +47,7 @@ import unicodedata
 import xml.etree.ElementTree as ET
 
 # Words admitted to pinyin_word.dict in all (Wubi words first, then the most
-# frequent other words); the phrases come on top. Together about 240,000
-# lines, which keeps the engine's text loader within its memory budget
-# (64 MiB once the pinyin data are installed); 330,000 lines bought half a
-# point more and needed 85 MiB.
+# frequent other words); the phrases come on top.
 MAX_WORDS = 130_000
 # Word sequences of the two language models and of the documentation text
 # added as phrases, the most frequent first, when they occur at least
@@ -58,7 +55,16 @@ MAX_WORDS = 130_000
 # (2 rather than 3 lets in sequences around the commonest particles,
 # 喜欢的, 没有了, 了什么: half a point more on everyday prose and dialogue,
 # nothing lost on technical text).
-MAX_PHRASES = 110_000
+#
+# Past the PHRASES_KEPT_WHOLE most frequent, a sequence is added only when
+# the words alone would not give it as the first candidate of its pinyin
+# (see FirstCandidate): a sequence the words already compose adds little
+# beyond steering the search at its edges, which the frequent ones do most,
+# while the same room spent on sequences the words get wrong buys context.
+# Together with the words about 600,000 lines, three times the word list
+# before phrases; the compiled image serves them in milliseconds.
+MAX_PHRASES = 470_000
+PHRASES_KEPT_WHOLE = 50_000
 PHRASE_MIN_ASSOCIATION = 2
 # Weights of the four frequency estimates mixed into every word, character
 # and phrase frequency: the counted word lists (Wubi 86 table, pinyin_simp,
@@ -79,6 +85,10 @@ JUNCTION_MIN_FREQ = 100
 # frequency of every word and phrase holding one (你好, 你好吗) is multiplied
 # by this.
 TYPED_MORE_THAN_WRITTEN = {"你好": 4}
+
+# An emoji key yields to every word it is on the way to, and to a phrase
+# when the phrase is at least this frequent (per 10^9).
+EMOJI_YIELDS_TO_PHRASES = 1000
 
 # Longest word taken from the word lists outside the Wubi tables.
 MAX_WORD_CHARS = 8
@@ -1156,7 +1166,12 @@ class Builder:
         for text in joint:
             joint[text] *= typed_factor(text)
         ranked = sorted(joint.items(), key=lambda kv: (-kv[1], kv[0]))
+        self.phrases = set()
+        words_alone = FirstCandidate(
+            ((k, w, e[2]) for w, e in entries.items() for k in spellings(e[0])),
+            self.readings, self.char_freq, (p for p, _ in self.junction_pairs))
         added = 0
+        composed = 0
         for text, p in ranked:
             if added >= MAX_PHRASES:
                 break
@@ -1179,9 +1194,14 @@ class Builder:
                 code = self.code86_of(text)
                 if code is None:
                     continue
+                if added >= PHRASES_KEPT_WHOLE and words_alone.first("".join(syls)) == text:
+                    composed += 1
+                    continue
                 entries[text] = (tuple(syls), code, f)
+                self.phrases.add(text)
                 added += 1
-        log(f"phrases: {added} of {len(ranked)} associated word sequences added")
+        log(f"phrases: {added} of {len(ranked)} associated word sequences added, "
+            f"{composed} that the words compose alone left out")
         return added
 
     def write_pinyin_word(self):
@@ -1203,7 +1223,7 @@ class Builder:
                 lines.append(w + " " + " ".join(syls))
         self.out["polyphonic.dict"] = lines
 
-    def write_bigram(self):
+    def build_junction_pairs(self):
         """Pairs of (last character of a word, first character of the next
         word) from the word bigrams of the two language models and the
         documentation text, kept when they follow each
@@ -1244,7 +1264,10 @@ class Builder:
                 if all(c in self.char_freq for c in pair):
                     kept.append((pair, max(1, round(p * 1e9))))
         kept.sort(key=lambda pf: (-pf[1], pf[0]))
-        self.out["bigram.dict"] = [f"{p}\t{f}" for p, f in kept]
+        self.junction_pairs = kept
+
+    def write_bigram(self):
+        self.out["bigram.dict"] = [f"{p}\t{f}" for p, f in self.junction_pairs]
 
     # ------------------------------------------------------------ wubi 98
 
@@ -1379,7 +1402,10 @@ class Builder:
         # code or the beginning of one (the emoji stands first in both
         # modes), a key that cuts wholly into syllables, and a key that is
         # itself the initials of a word (cl for 出来), or the beginning of a
-        # word's full pinyin or initials (ship on the way to shipin).
+        # word's full pinyin or initials (ship on the way to shipin). Words,
+        # and phrases only when common (我们是 keeps womens from the emoji):
+        # the hundreds of thousands of rarer word sequences would take ball,
+        # soup or what from the emoji for sequences such as 和阿德 or 擦粉.
         prefixes = set()
         for _, code, _ in self.wubi86:
             for i in range(1, len(code) + 1):
@@ -1388,12 +1414,14 @@ class Builder:
             for i in range(1, len(code) + 1):
                 prefixes.add(code[:i])
         initials = set()
-        for w, (syls, _, _) in self.lexicon.items():
+        words = {w: e for w, e in self.lexicon.items()
+                 if w not in self.phrases or e[2] >= EMOJI_YIELDS_TO_PHRASES}
+        for w, (syls, _, _) in words.items():
             initials.add("".join(x[0] for x in syls))
             first = [self.first_reading.get(c) for c in w]
             if all(first):
                 initials.add("".join(x[0] for x in first))
-        starts = sorted(set("".join(syls) for syls, _, _ in self.lexicon.values()) | initials)
+        starts = sorted(set("".join(syls) for syls, _, _ in words.values()) | initials)
 
         def begins_a_word(k):
             i = bisect.bisect_left(starts, k)
@@ -1430,6 +1458,7 @@ class Builder:
         self.choose_readings()
         self.write_hanzi_pinyin()
         self.write_char_freq()
+        self.build_junction_pairs()
         self.build_lexicon()
         self.write_pinyin_word()
         self.write_polyphonic()
@@ -1438,6 +1467,94 @@ class Builder:
         self.write_wubi()
         self.build_emoji()
         return self.out
+
+
+# ---------------------------------------------------------------- first candidate
+
+
+def spellings(syls):
+    """The keys a word is filed under: its pinyin, and with lue/nue typed
+    as lve/nve when it has them."""
+    key = "".join(syls)
+    alt = "".join(alt_spelling(x) or x for x in syls)
+    return (key,) if alt == key else (key, alt)
+
+
+class FirstCandidate:
+    """The first candidate the engine shows for a pinyin typed whole, from a
+    word list alone: the heaviest word filed under the whole input, else the
+    best sentence. The sentence search is the engine's: the letters are cut
+    into pieces of at most 24 letters, a piece is the heaviest word under it
+    (score log10(min(f, 5,000,000) + 1) - 9 + its length in characters) or
+    one of the three most frequent characters of a reading (log10(f + 1) -
+    6), a listed junction pair adds 1, and the three best texts are kept at
+    every position."""
+
+    BEAM = 3
+    CHARS_PER_READING = 3
+    MAX_PIECE = 24
+    WEIGHT_CAP = 5_000_000
+    UNLISTED_CHAR_FREQ = 100
+    PAIR_BONUS = 1.0
+
+    def __init__(self, words, readings, char_freq, pairs):
+        best = {}
+        for key, w, f in words:
+            b = best.get(key)
+            if b is None or (-f, w) < (-b[0], b[1]):
+                best[key] = (f, w)
+        self.exact = {k: w for k, (f, w) in best.items()}
+        pieces = {k: [(w, math.log10(min(f, self.WEIGHT_CAP) + 1) - 9 + len(w))]
+                  for k, (f, w) in best.items()}
+        by_reading = collections.defaultdict(list)
+        for ch, rs in readings.items():
+            for r in rs:
+                by_reading[r].append(ch)
+                a = alt_spelling(r)
+                if a:
+                    by_reading[a].append(ch)
+
+        def freq(c):
+            return char_freq.get(c, self.UNLISTED_CHAR_FREQ)
+
+        for r, chars in by_reading.items():
+            top = sorted(set(chars), key=lambda c: (-freq(c), ord(c)))[: self.CHARS_PER_READING]
+            pieces.setdefault(r, []).extend((c, math.log10(freq(c) + 1) - 6) for c in top)
+        self.pieces = pieces
+        self.prefixes = {k[:i] for k in pieces for i in range(1, len(k) + 1)}
+        self.pairs = set(pairs)
+
+    def first(self, py):
+        if py in self.exact:
+            return self.exact[py]
+        n = len(py)
+        ends = [[] for _ in range(n + 1)]
+        for s in range(n):
+            for d in range(s + 1, min(n, s + self.MAX_PIECE) + 1):
+                k = py[s:d]
+                if k not in self.prefixes:
+                    break
+                if k in self.pieces:
+                    ends[d].append((s, self.pieces[k]))
+        beams = [None] * (n + 1)
+        beams[0] = [(0.0, "")]
+        for d in range(1, n + 1):
+            grown = []
+            for s, cands in ends[d]:
+                for score, t in beams[s] or ():
+                    for w, x in cands:
+                        bonus = self.PAIR_BONUS if t and t[-1] + w[0] in self.pairs else 0.0
+                        grown.append((score + x + bonus, t + w))
+            grown.sort(key=lambda st: -st[0])
+            kept = []
+            for st in grown:
+                if kept and kept[-1][1] == st[1]:
+                    continue
+                kept.append(st)
+                if len(kept) == self.BEAM:
+                    break
+            beams[d] = kept or None
+        return beams[n][0][1] if beams[n] else ""
 
 
 # ---------------------------------------------------------------- segmentation

@@ -23,6 +23,7 @@
 using wubi_pinyin::engine::CandidateList;
 using wubi_pinyin::engine::Core;
 using wubi_pinyin::engine::Mode;
+namespace pinyin = wubi_pinyin::pinyin;
 namespace text = wubi_pinyin::text;
 
 namespace {
@@ -228,9 +229,20 @@ TEST_F(ShippedEngine, EmojiNeverTakesTheFirstPlaceFromCommonTyping) {
 
 // An emoji stands first whenever its key is typed, so no key may be
 // something a user types on the way to ordinary words: the start of a Wubi
-// code in either scheme, pinyin that cuts into syllables, the start of a
-// word's pinyin, or a word's initials.
+// code in either scheme, pinyin that cuts into syllables, the start of the
+// pinyin or the initials of a common entry (at least 1,000 per 10^9: the
+// list also holds hundreds of thousands of rare word sequences, such as
+// 擦粉 under cafen, that must not take cafe from the emoji).
 TEST_F(ShippedEngine, NoEmojiKeyIsOnTheWayToOrdinaryWords) {
+  constexpr uint32_t kCommon = 1000;
+  const auto any_common = [](pinyin::MapKind map, const pinyin::WordList& list) {
+    bool found = false;
+    list.for_each([&](const pinyin::WordRef& ref) {
+      const std::string_view word = core_->pinyin.view(map, ref).word;
+      found = found || core_->pinyin.word_freq(word).value_or(0) >= kCommon;
+    });
+    return found;
+  };
   const std::string path = (dir_->path() / "emoji.dict").string();
   size_t keys = 0;
   std::vector<std::string> clashes;
@@ -245,8 +257,10 @@ TEST_F(ShippedEngine, NoEmojiKeyIsOnTheWayToOrdinaryWords) {
     if (!core_->wubi86.prefix(key).empty()) why += " Wubi-86-code-start";
     if (!core_->wubi98.prefix(key).empty()) why += " Wubi-98-code-start";
     if (core_->pinyin.split_longest(key) == key) why += " syllables";
-    if (!core_->pinyin.words_with_prefix(key).empty()) why += " word-pinyin-start";
-    if (!core_->pinyin.words_by_initials(key).empty()) why += " word-initials";
+    if (any_common(pinyin::MapKind::pinyin, core_->pinyin.words_with_prefix(key)))
+      why += " word-pinyin-start";
+    if (any_common(pinyin::MapKind::initials, core_->pinyin.words_by_initials(key)))
+      why += " word-initials";
     if (!why.empty()) clashes.push_back(std::string(key) + ":" + why);
   }
   EXPECT_GT(keys, 0u);
