@@ -112,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exercise_pinyin(py, early && late);
   const auto index = wubi_pinyin::engine::build_word_index(py);
   size_t walked = 0;
-  index.for_each_with_prefix("", [&](const wubi_pinyin::engine::WordIndexEntry& e) {
+  index.for_each_with_prefix(py, "", [&](const wubi_pinyin::engine::WordIndexEntry& e) {
     (void)e.code.size();
     return ++walked < 256;
   });
   for (const char* prefix : {"你", "中", "a"})
-    index.for_each_with_prefix(prefix, [](const auto& e) { return !e.word.empty(); });
+    index.for_each_with_prefix(py, prefix, [](const auto& e) { return !e.word.empty(); });
   return 0;
 }

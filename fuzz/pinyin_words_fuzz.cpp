@@ -57,12 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The index is sorted by word and holds each word once.
   const auto index = wubi_pinyin::engine::build_word_index(py);
-  for (size_t i = 1; i < index.size(); ++i) QUVO_FUZZ_CHECK(index[i - 1].word < index[i].word);
+  const auto records = index.records(py);
+  QUVO_FUZZ_CHECK(records.size() == index.size());
+  for (size_t i = 1; i < records.size(); ++i)
+    QUVO_FUZZ_CHECK(records[i - 1].word < records[i].word);
 
   // A phrase learned on top, then the merge of everything into a second
-  // lexicon loaded from the same file.
+  // lexicon loaded from the same file. The index built before reads the
+  // same records out of the grown lexicon.
   (void)py.add_user_phrase("中国人", "zhongguoren");
   (void)py.add_user_phrase("", "");
+  const auto after = index.records(py);
+  QUVO_FUZZ_CHECK(after.size() == records.size());
+  for (size_t i = 0; i < after.size() && i < records.size(); ++i)
+    QUVO_FUZZ_CHECK(after[i].word == records[i].word && after[i].pinyin == records[i].pinyin &&
+                    after[i].code == records[i].code && after[i].entry == records[i].entry);
   PinyinData other;
   other.load(readings_file());
   other.load_words(path);

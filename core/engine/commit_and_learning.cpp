@@ -95,7 +95,7 @@ CandidateList Core::association_list(std::string_view t) {
   for (int k = 0; k < walks; ++k) {
     const std::string_view key = k == 0 ? t : last;
     uint32_t order = 0;
-    word_index.for_each_with_prefix(key, [&](const WordIndexEntry& e) {
+    word_index.for_each_with_prefix(pinyin, key, [&](const WordIndexEntry& e) {
       const std::string_view word = e.word;
       if (word == t) return true;
       if (word.size() == text::first_char_bytes(word).size()) return true;  // one character

@@ -71,6 +71,13 @@ std::vector<std::string_view> lost_words(const pinyin::PinyinData& data) {
   return lost;
 }
 
+// A record of the index as build_word_index keeps it: the word-map entry,
+// or for an image entry its position and its word's number.
+struct KeptRecord {
+  pinyin::WordMap::Entry entry;
+  bool in_image = false;
+};
+
 // The records of the index for the words of a PinyinData: its own first
 // pairs, and over an image the records that change the image's.
 struct IndexRecords {
@@ -78,15 +85,11 @@ struct IndexRecords {
   std::span<const pinyin::WordMap::Entry> own;
   const pinyin::WordsBase& base;
 
-  [[nodiscard]] WordIndexEntry own_record(uint32_t i) const {
-    const pinyin::WordMap::Entry& e = own[i];
-    return {data.text_of(e.word()), data.text_of(e.key), data.text_of(e.code()), {e.id, false}};
-  }
-  [[nodiscard]] WordIndexEntry base_record(uint32_t w, uint32_t e) const {
-    return {base.word_text(w),
-            data.base_key_of(MapKind::pinyin, e),
-            base.strings.get(base.maps[0].code_of(e)),
-            {e, true}};
+  [[nodiscard]] static KeptRecord base_record(uint32_t w, uint32_t e) {
+    pinyin::WordMap::Entry entry;
+    entry.text = w;
+    entry.id = e;
+    return {entry, true};
   }
 
   // A record to add on top of the image's for a word whose first pair may
@@ -94,7 +97,7 @@ struct IndexRecords {
   // pairs): nothing when the image's record still holds. `new_word` tells
   // whether the image had no record of the word.
   struct Change {
-    WordIndexEntry entry;
+    KeptRecord record;
     bool new_word;
   };
   [[nodiscard]] std::optional<Change> change(std::string_view word,
@@ -112,9 +115,7 @@ struct IndexRecords {
     }
     if (!take_base && !own_first) return std::nullopt;  // no pair left (not expected)
     if (take_base && base_indexed && *b == base.words.get(*w, 3)) return std::nullopt;
-    return Change{
-        take_base ? base_record(*w, *b) : own_record(static_cast<uint32_t>(own_first - own.data())),
-        !base_indexed};
+    return Change{take_base ? base_record(*w, *b) : KeptRecord{*own_first, false}, !base_indexed};
   }
 };
 
@@ -128,7 +129,9 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
   const IndexRecords records{data, own, base};
   const std::vector<uint32_t> firsts = first_own_pairs(data, own);
   if (base.empty()) {
-    for (const uint32_t i : firsts) index.own_.push_back(records.own_record(i));
+    index.own_.reserve(firsts.size());
+    for (const uint32_t i : firsts) index.own_.push_back(own[i]);
+    index.own_in_image_.assign(index.own_.size(), false);
     index.size_ = index.own_.size();
     return index;
   }
@@ -137,10 +140,14 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
   // with own pairs and those that lost image pairs; both lists by word.
   const std::vector<std::string_view> lost = lost_words(data);
   index.size_ = base.indexed_words;
+  // At most one record per word settled.
+  index.own_.reserve(firsts.size() + lost.size());
+  index.own_in_image_.reserve(firsts.size() + lost.size());
   const auto settle_word = [&](std::string_view word, const pinyin::WordMap::Entry* own_first) {
     const auto change = records.change(word, own_first);
     if (!change) return;
-    index.own_.push_back(change->entry);
+    index.own_.push_back(change->record.entry);
+    index.own_in_image_.push_back(change->record.in_image);
     if (change->new_word) ++index.size_;
   };
   size_t i = 0, j = 0;
@@ -156,39 +163,60 @@ WordIndex build_word_index(const pinyin::PinyinData& data) {
       ++j;
     }
   }
+  index.own_.shrink_to_fit();
+  index.own_in_image_.shrink_to_fit();
   return index;
 }
 
-WordIndexEntry WordIndex::base_record(uint32_t w) const noexcept {
-  const uint32_t entry = base_.words.get(w, 3);
-  return {base_.word_text(w),
-          base_.strings.get(base_.words.get(w, 4)),
-          base_.strings.get(base_.maps[0].code_of(entry)),
+WordIndexEntry WordIndex::base_record(const pinyin::WordsBase& base, uint32_t w) noexcept {
+  const uint32_t entry = base.words.get(w, 3);
+  return {base.word_text(w),
+          base.strings.get(base.words.get(w, 4)),
+          base.strings.get(base.maps[0].code_of(entry)),
           {entry, true}};
 }
 
-uint32_t WordIndex::base_lower_bound(std::string_view prefix) const noexcept {
-  return image::partition_point(uint32_t{0}, static_cast<uint32_t>(base_.words.size()),
-                                [&](uint32_t w) { return base_.word_text(w) < prefix; });
+WordIndexEntry WordIndex::own_record(const pinyin::PinyinData& data, size_t i) const noexcept {
+  const OwnRecord& r = own_[i];
+  if (own_in_image_[i]) {
+    const pinyin::WordsBase& base = data.base_words();
+    return {base.word_text(r.text),
+            data.base_key_of(MapKind::pinyin, r.id),
+            base.strings.get(base.maps[0].code_of(r.id)),
+            {r.id, true}};
+  }
+  return {data.text_of(r.word()), data.text_of(r.key), data.text_of(r.code()), {r.id, false}};
 }
 
-size_t WordIndex::own_lower_bound(std::string_view prefix) const noexcept {
-  return static_cast<size_t>(
-      std::lower_bound(own_.begin(), own_.end(), prefix,
-                       [](const WordIndexEntry& e, std::string_view p) { return e.word < p; }) -
-      own_.begin());
+uint32_t WordIndex::base_lower_bound(const pinyin::WordsBase& base,
+                                     std::string_view prefix) noexcept {
+  return image::partition_point(uint32_t{0}, static_cast<uint32_t>(base.words.size()),
+                                [&](uint32_t w) { return base.word_text(w) < prefix; });
 }
 
-WordIndexEntry WordIndex::operator[](size_t i) const {
-  WordIndexEntry found;
-  for_each_with_prefix({}, [&](const WordIndexEntry& e) {
-    if (i-- == 0) {
-      found = e;
-      return false;
+size_t WordIndex::own_lower_bound(const pinyin::PinyinData& data,
+                                  std::string_view prefix) const noexcept {
+  size_t first = 0, count = own_.size();
+  while (count > 0) {
+    const size_t half = count / 2;
+    if (own_word(data, first + half) < prefix) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
     }
+  }
+  return first;
+}
+
+std::vector<WordIndexEntry> WordIndex::records(const pinyin::PinyinData& data) const {
+  std::vector<WordIndexEntry> all;
+  all.reserve(size_);
+  for_each_with_prefix(data, {}, [&](const WordIndexEntry& e) {
+    all.push_back(e);
     return true;
   });
-  return found;
+  return all;
 }
 
 }  // namespace wubi_pinyin::engine

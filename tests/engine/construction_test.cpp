@@ -110,9 +110,12 @@ TEST(Construction, SyncAndBackgroundGiveTheSameWordData) {
   EXPECT_FALSE(bg->pinyin_pending());
   bg->wait_pinyin_ready();  // a second wait returns at once
   ASSERT_EQ(bg->word_index.size(), sync->word_index.size());
+  const auto bg_records = bg->word_index.records(bg->pinyin);
+  const auto sync_records = sync->word_index.records(sync->pinyin);
+  ASSERT_EQ(bg_records.size(), bg->word_index.size());
   for (size_t i = 0; i < bg->word_index.size(); ++i) {
-    EXPECT_EQ(bg->word_index[i].word, sync->word_index[i].word);
-    EXPECT_EQ(bg->word_index[i].pinyin, sync->word_index[i].pinyin);
+    EXPECT_EQ(bg_records[i].word, sync_records[i].word);
+    EXPECT_EQ(bg_records[i].pinyin, sync_records[i].pinyin);
   }
   EXPECT_EQ(bg->char_freq_table, sync->char_freq_table);
   EXPECT_EQ(bg->bigram, sync->bigram);

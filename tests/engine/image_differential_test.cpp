@@ -243,9 +243,14 @@ TEST(ImageDifferential, WordIndexesAgree) {
   for (uint32_t seed = 100; seed < 140; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     EnginePair engines(random_files(seed));
-    const auto& a = engines.text->word_index;
-    const auto& b = engines.image->word_index;
-    ASSERT_EQ(a.size(), b.size());
+    const auto& text_index = engines.text->word_index;
+    const auto& image_index = engines.image->word_index;
+    ASSERT_EQ(text_index.size(), image_index.size());
+    // A walk meets as many records as the index counts.
+    const auto a = text_index.records(engines.text->pinyin);
+    const auto b = image_index.records(engines.image->pinyin);
+    ASSERT_EQ(a.size(), text_index.size());
+    ASSERT_EQ(b.size(), image_index.size());
     for (size_t i = 0; i < a.size(); ++i) {
       EXPECT_EQ(a[i].word, b[i].word) << i;
       EXPECT_EQ(a[i].pinyin, b[i].pinyin) << a[i].word;
