@@ -6,8 +6,9 @@
 // Data: the directory named by QUVO_BENCH_DATA (the shipped dictionaries are
 // in data/dict), else generated tables of real size (see bench_data.h).
 // BM_StartUp runs eight cases: the dictionaries as they are or with a
-// "pinyin_word.dict" of 600,000 lines, three times its size before phrases
-// were added (/lexicon:3, see bench_data.h), a new user or one
+// "pinyin_word.dict" of at least 600,000 lines (three times its size before
+// phrases were added) and at least twice its size (/lexicon:3, see
+// bench_data.h), a new user or one
 // with years of learned data (/heavy:1: 200,000 learned texts, 100,000
 // learned phrases, 50,000 added words), and the directory's compiled image
 // present or not (/image:0: the text files are read, as on a first start).

@@ -61,9 +61,12 @@ MAX_WORDS = 130_000
 # (see FirstCandidate): a sequence the words already compose adds little
 # beyond steering the search at its edges, which the frequent ones do most,
 # while the same room spent on sequences the words get wrong buys context.
-# Together with the words about 600,000 lines, three times the word list
-# before phrases; the compiled image serves them in milliseconds.
-MAX_PHRASES = 470_000
+# The count is what the engine's text loader (a start without a fitting
+# compiled image) holds within 64 MiB once the pinyin data are installed:
+# 275,000 phrases give about 405,000 lines and 60 MiB; 470,000 phrases
+# (600,000 lines, three times the word list before phrases) bought one point
+# more and needed 82 MiB.
+MAX_PHRASES = 275_000
 PHRASES_KEPT_WHOLE = 50_000
 PHRASE_MIN_ASSOCIATION = 2
 # Weights of the four frequency estimates mixed into every word, character
