@@ -117,6 +117,12 @@ TEST_F(ShippedEngine, CommonTypingGivesTheExpectedWordNearTheTop) {
       {"Wubi 86 two-letter code", Mode::wubi, false, "wq", "你", 1},
       {"Wubi 98 word", Mode::wubi, true, "trwu", "我们", 1},
       {"Wubi 98 word", Mode::wubi, true, "khlg", "中国", 1},
+      // English keywords keep their emoji beside hundreds of thousands of
+      // phrases whose pinyin or initials they begin (擦粉 cafen, 搜评 souping).
+      {"Emoji keyword", Mode::pinyin, false, "ball", "⚽", 1},
+      {"Emoji keyword", Mode::pinyin, false, "cafe", "☕", 1},
+      {"Emoji keyword", Mode::pinyin, false, "soup", "🍲", 1},
+      {"Emoji keyword", Mode::wubi, false, "heart", "❤️", 1},
   };
   for (const TypingCase& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + std::string(c.input));
