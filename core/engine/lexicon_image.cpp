@@ -199,8 +199,8 @@ std::optional<std::string> compile_image(const std::string& dir) {
   pinyin::PinyinData data;
   write_early_sections(dir, user_dict, out, early, t86, t98, data);
   write_late_sections(dir, user_dict, user_py, out, late, t86, t98, data);
-  out.add_section(sec::kEarlyStrings, image::Group::early, early.bytes());
-  out.add_section(sec::kLateStrings, image::Group::late, late.bytes());
+  out.add_section(sec::kEarlyStrings, image::Group::early, std::move(early).take_bytes());
+  out.add_section(sec::kLateStrings, image::Group::late, std::move(late).take_bytes());
 
   // A base file that changed while it was read makes the image worthless.
   for (uint32_t f = 0; f < std::size(kBaseDictionaries); ++f) {
@@ -209,7 +209,7 @@ std::optional<std::string> compile_image(const std::string& dir) {
   }
   out.set_digest(kUserDict, digest_of(user_dict));
   out.set_digest(kUserPy, digest_of(user_py));
-  return out.finish();
+  return std::move(out).finish();
 }
 
 std::optional<image::Image> open_image(const std::string& dir) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/checksum.h"
+#include "text/string_hash.h"
 
 namespace wubi_pinyin::image {
 
@@ -15,11 +16,23 @@ void put_u64(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
+std::string_view StringPoolWriter::at(uint32_t offset) const noexcept {
+  size_t n = 0;
+  size_t i = offset;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(bytes_[i++]);
+    n |= static_cast<size_t>(b & 0x7f) << shift;
+    if (b < 0x80) break;
+  }
+  return std::string_view(bytes_).substr(i, n);
+}
+
 uint32_t StringPoolWriter::add(std::string_view s) {
   if (s.empty()) return 0;
-  const auto [it, fresh] = offsets_.try_emplace(std::string(s), 0u);
-  if (!fresh) return it->second;
-  it->second = static_cast<uint32_t>(bytes_.size());
+  const auto fresh = static_cast<uint32_t>(bytes_.size());
+  const uint32_t offset =
+      offsets_.find_or_insert(text::hash_bytes(s), fresh, [&](uint32_t o) { return at(o) == s; });
+  if (offset != fresh) return offset;
   for (size_t n = s.size();; n >>= 7) {
     if (n < 0x80) {
       bytes_.push_back(static_cast<char>(n));
@@ -28,11 +41,15 @@ uint32_t StringPoolWriter::add(std::string_view s) {
     bytes_.push_back(static_cast<char>(0x80 | (n & 0x7f)));
   }
   bytes_.append(s);
-  return it->second;
+  return offset;
 }
 
 void ImageWriter::add_section(uint32_t id, Group group, std::string_view bytes) {
   sections_.push_back({id, group, std::string(bytes)});
+}
+
+void ImageWriter::add_section(uint32_t id, Group group, std::string&& bytes) {
+  sections_.push_back({id, group, std::move(bytes)});
 }
 
 void ImageWriter::add_section(uint32_t id, Group group, std::span<const uint32_t> words) {
@@ -46,7 +63,7 @@ void ImageWriter::set_digest(uint32_t file, const FileDigest& digest) {
   digests_.emplace_back(file, digest);
 }
 
-std::string ImageWriter::finish() const {
+std::string ImageWriter::finish() && {
   const auto align = [](size_t n) { return (n + 7) / 8 * 8; };
   const size_t tables =
       kHeaderSize + digests_.size() * kDigestSize + sections_.size() * kSectionRecordSize;
@@ -94,6 +111,7 @@ std::string ImageWriter::finish() const {
   for (size_t i = 0; i < sections_.size(); ++i) {
     out.resize(offsets[i], '\0');
     out.append(sections_[i].bytes);
+    std::string().swap(sections_[i].bytes);
   }
   out.resize(total, '\0');
   return out;

@@ -5,10 +5,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "image/image_format.h"
+#include "text/id_table.h"
 
 namespace wubi_pinyin::image {
 
@@ -28,10 +29,17 @@ class StringPoolWriter {
   // The offset of the string, storing it when it is new.
   uint32_t add(std::string_view s);
   [[nodiscard]] const std::string& bytes() const noexcept { return bytes_; }
+  // The pool's bytes, taken out of the writer.
+  [[nodiscard]] std::string take_bytes() && noexcept { return std::move(bytes_); }
 
  private:
+  // The string stored at an offset.
+  [[nodiscard]] std::string_view at(uint32_t offset) const noexcept;
+
   std::string bytes_;
-  std::unordered_map<std::string, uint32_t> offsets_;
+  // Offsets of the stored strings by their hash: a pool of a million
+  // strings is indexed in slots of 8 bytes, not in a node and a copy each.
+  text::IdTable offsets_;
 };
 
 // Collects sections and writes the whole image. The output depends only on
@@ -41,12 +49,14 @@ class ImageWriter {
  public:
   // Section ids are numbers the readers agree on; each id is added once.
   void add_section(uint32_t id, Group group, std::string_view bytes);
+  void add_section(uint32_t id, Group group, std::string&& bytes);
   void add_section(uint32_t id, Group group, std::span<const uint32_t> words);
   // Digests of the source files, by their number.
   void set_digest(uint32_t file, const FileDigest& digest);
 
-  // The complete image.
-  [[nodiscard]] std::string finish() const;
+  // The complete image. The writer gives up each section as it is copied
+  // in, so that the image and its sections are not held twice.
+  [[nodiscard]] std::string finish() &&;
 
  private:
   struct Section {
