@@ -196,17 +196,8 @@ uint32_t WordIndex::base_lower_bound(const pinyin::WordsBase& base,
 
 size_t WordIndex::own_lower_bound(const pinyin::PinyinData& data,
                                   std::string_view prefix) const noexcept {
-  size_t first = 0, count = own_.size();
-  while (count > 0) {
-    const size_t half = count / 2;
-    if (own_word(data, first + half) < prefix) {
-      first += half + 1;
-      count -= half + 1;
-    } else {
-      count = half;
-    }
-  }
-  return first;
+  return image::partition_point(size_t{0}, own_.size(),
+                                [&](size_t i) { return own_word(data, i) < prefix; });
 }
 
 std::vector<WordIndexEntry> WordIndex::records(const pinyin::PinyinData& data) const {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/checksum.h"
+#include "image/image.h"
 #include "text/string_hash.h"
 
 namespace wubi_pinyin::image {
@@ -17,14 +18,7 @@ void put_u64(std::string& out, uint64_t v) {
 }
 
 std::string_view StringPoolWriter::at(uint32_t offset) const noexcept {
-  size_t n = 0;
-  size_t i = offset;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<unsigned char>(bytes_[i++]);
-    n |= static_cast<size_t>(b & 0x7f) << shift;
-    if (b < 0x80) break;
-  }
-  return std::string_view(bytes_).substr(i, n);
+  return StringPool(bytes_).get(offset);
 }
 
 uint32_t StringPoolWriter::add(std::string_view s) {

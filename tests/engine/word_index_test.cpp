@@ -7,6 +7,7 @@
 
 #include "engine/word_index.h"
 #include "pinyin/pinyin_data.h"
+#include "text/utf8.h"
 
 using wubi_pinyin::engine::build_word_index;
 using wubi_pinyin::engine::derive_pinyin;
@@ -31,12 +32,7 @@ std::string word_list(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) {
     const auto ch = [](int v) {
-      const char32_t c = 0x4e00 + static_cast<char32_t>(v % 0x5000);
-      std::string s;
-      s += static_cast<char>(0xe0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      s += static_cast<char>(0x80 | (c & 0x3f));
-      return s;
+      return wubi_pinyin::text::encode_utf8(0x4e00 + static_cast<char32_t>(v % 0x5000));
     };
     const std::string word = ch(i) + ch(i * 7 + 3);
     text += "py" + std::to_string(n - i) + " " + word + " c" + std::to_string(i % 97) + " " +
